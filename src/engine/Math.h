@@ -1,0 +1,141 @@
+#pragma once
+// Small value types and helpers shared by the engine and the game: vectors, colours,
+// rectangles and the 2D affine transform that nodes compose.
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+constexpr float Pi = 3.14159265358979f;
+constexpr float Deg2Rad = Pi / 180.0f;
+constexpr float Rad2Deg = 180.0f / Pi;
+
+struct Vec2 {
+  float x = 0, y = 0;
+  constexpr Vec2() = default;
+  constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+  constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+  constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+  constexpr Vec2 operator-() const { return {-x, -y}; }
+  constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+  constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
+  Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
+  Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+  Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+  constexpr bool operator==(const Vec2&) const = default;
+  float Length() const { return std::sqrt(x * x + y * y); }
+  constexpr float Dot(Vec2 o) const { return x * o.x + y * o.y; }
+};
+
+struct Vec3 {
+  float x = 0, y = 0, z = 0;
+  constexpr Vec3() = default;
+  constexpr Vec3(float x_, float y_, float z_ = 0) : x(x_), y(y_), z(z_) {}
+  constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0) {}
+  constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  constexpr Vec3 operator-() const { return {-x, -y, -z}; }
+  constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+  constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
+  Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
+  Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+  Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+  constexpr bool operator==(const Vec3&) const = default;
+  constexpr Vec2 XY() const { return {x, y}; }
+  float Length() const { return std::sqrt(x * x + y * y + z * z); }
+  static float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
+};
+
+// RGBA, each component 0..1.
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  constexpr Color() = default;
+  constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+  constexpr bool operator==(const Color&) const = default;
+  constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
+  static constexpr Color White() { return {1, 1, 1, 1}; }
+  static constexpr Color Black() { return {0, 0, 0, 1}; }
+  static constexpr Color Clear() { return {0, 0, 0, 0}; }
+};
+
+// Axis-aligned rectangle: origin (x, y) at its lower left, size (w, h).
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  constexpr bool operator==(const Rect&) const = default;
+  constexpr float XMax() const { return x + w; }
+  constexpr float YMax() const { return y + h; }
+  constexpr Vec2 Center() const { return {x + w * 0.5f, y + h * 0.5f}; }
+  constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+// Axis-aligned box given by centre and half extents (world units).
+struct Bounds {
+  Vec3 center;
+  Vec3 extents;
+  constexpr Vec3 Size() const { return extents * 2; }
+  constexpr Vec3 Min() const { return center - extents; }
+  constexpr Vec3 Max() const { return center + extents; }
+  constexpr bool Contains(Vec3 p) const {
+    return p.x >= center.x - extents.x && p.x <= center.x + extents.x &&
+           p.y >= center.y - extents.y && p.y <= center.y + extents.y;
+  }
+};
+
+// 2D affine transform (column-major 2x2 plus translation) with a z that is carried along.
+// Maps local (x, y) to world: (a*x + c*y + tx, b*x + d*y + ty).
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
+
+  static Affine TRS(Vec3 t, float degrees, Vec3 s) {
+    float r = degrees * Deg2Rad;
+    float cs = std::cos(r), sn = std::sin(r);
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y, t.z};
+  }
+  Affine operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, tz + o.tz};
+  }
+  Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+  Affine Inverse() const {
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return {};
+    float id = 1.0f / det;
+    Affine r{d * id, -b * id, -c * id, a * id, 0, 0, -tz};
+    Vec2 t = r.ApplyVector({tx, ty});
+    r.tx = -t.x;
+    r.ty = -t.y;
+    return r;
+  }
+};
+
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline Color Lerp(Color a, Color b, float t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
+inline float MoveTowards(float cur, float target, float maxDelta) {
+  if (std::fabs(target - cur) <= maxDelta) return target;
+  return cur + (target > cur ? maxDelta : -maxDelta);
+}
+inline Vec3 MoveTowards(Vec3 cur, Vec3 target, float maxDelta) {
+  Vec3 d = target - cur;
+  float len = d.Length();
+  if (len <= maxDelta || len == 0) return target;
+  return cur + d / len * maxDelta;
+}
+// Shortest signed difference from angle a to angle b in degrees, in (-180, 180].
+inline float DeltaAngle(float a, float b) {
+  float d = std::fmod(b - a, 360.0f);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
+}
+inline float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+inline float SmoothStep01(float t) { t = Clamp01(t); return t * t * (3 - 2 * t); }
+
+}  // namespace eng

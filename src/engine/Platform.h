@@ -1,0 +1,28 @@
+#pragma once
+// Platform: what the game asks of the operating system. On desktop these are stand-ins: no
+// iOS, launch extras come from the command line, "send the app to the back" closes the
+// window, URLs are handed to the desktop's opener.
+
+#include <string>
+
+namespace eng {
+
+class Platform {
+ public:
+  static bool IsIOS();
+  static bool IsAndroid();
+  // Opens a link with the system (the store page on a phone).
+  static void OpenURL(const std::string& url);
+  // The launch intent's string extra `key`, or "" when absent.
+  static std::string LaunchExtra(const std::string& key);
+  static void SetLaunchExtra(const std::string& key, const std::string& value);
+  // Folder for the app's own files (the bot's output lives under it).
+  static std::string PersistentDataPath();
+  // Ask the app loop to end after this frame (desktop stand-in for leaving the app).
+  static void RequestQuit();
+  static bool QuitRequested();
+  // What OpenURL was last asked to open (tests).
+  static inline std::string lastOpenedURL;
+};
+
+}  // namespace eng

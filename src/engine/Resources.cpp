@@ -1,0 +1,135 @@
+#include "engine/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace eng {
+
+namespace {
+
+struct AtlasEntry {
+  int page = 0;
+  Rect rect;  // top-left origin, as written by the baker
+  Vec2 pivot{0.5f, 0.5f};
+  float ppu = 100;
+  SpriteBorder border;
+};
+
+struct State {
+  std::string root = "res";
+  bool manifestLoaded = false;
+  std::vector<std::string> pageFiles;
+  std::vector<std::shared_ptr<Texture>> pages;
+  std::map<std::string, AtlasEntry> sprites;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+void LoadManifest() {
+  auto& s = S();
+  if (s.manifestLoaded) return;
+  s.manifestLoaded = true;
+  std::ifstream in(Resources::PathOf("QM/Art/atlas", ".json"));
+  if (!in) return;
+  try {
+    auto j = nlohmann::json::parse(in);
+    for (auto& p : j.at("pages")) s.pageFiles.push_back(p.get<std::string>());
+    s.pages.resize(s.pageFiles.size());
+    for (auto& [key, v] : j.at("sprites").items()) {
+      AtlasEntry e;
+      e.page = v.at("page").get<int>();
+      auto r = v.at("rect");
+      e.rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+      if (v.contains("pivot")) e.pivot = {v["pivot"][0].get<float>(), v["pivot"][1].get<float>()};
+      if (v.contains("ppu")) e.ppu = v["ppu"].get<float>();
+      if (v.contains("border")) {
+        auto b = v["border"];
+        e.border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+      }
+      if (e.page >= 0 && e.page < int(s.pages.size())) s.sprites[key] = e;
+    }
+  } catch (const std::exception& ex) {
+    Log::Error(std::string("[Resources] bad atlas manifest: ") + ex.what());
+    s.sprites.clear();
+  }
+}
+
+}  // namespace
+
+void Resources::SetRoot(const std::string& folder) {
+  Unload();
+  S().root = folder;
+}
+
+const std::string& Resources::Root() { return S().root; }
+
+std::string Resources::PathOf(const std::string& key, const std::string& ext) { return S().root + "/" + key + ext; }
+
+std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
+  const std::string prefix = "QM/Art/";
+  LoadManifest();
+  auto& s = S();
+  if (key.rfind(prefix, 0) == 0) {
+    auto it = s.sprites.find(key.substr(prefix.size()));
+    if (it != s.sprites.end()) {
+      const AtlasEntry& e = it->second;
+      auto& page = s.pages[e.page];
+      if (!page) page = Texture::Load(S().root + "/QM/Art/" + s.pageFiles[e.page]);
+      if (!page) return nullptr;
+      // The manifest counts rows from the top; textures from the bottom.
+      Rect r{e.rect.x, page->Height() - e.rect.y - e.rect.h, e.rect.w, e.rect.h};
+      return Sprite::Create(page, r, e.pivot, e.ppu, e.border, it->first);
+    }
+  }
+  std::string path = PathOf(key, ".png");
+  if (!Exists(path)) return nullptr;
+  auto tex = Texture::Load(path);
+  if (!tex) return nullptr;
+  return Sprite::Create(tex, {0, 0, float(tex->Width()), float(tex->Height())}, {0.5f, 0.5f}, 100, {},
+                        key.substr(key.rfind('/') + 1));
+}
+
+std::shared_ptr<Font> Resources::LoadFont(const std::string& key) { return Font::Load(S().root + "/" + key); }
+
+std::optional<std::string> Resources::LoadText(const std::string& key) {
+  for (const char* ext : {".json", ".txt", ""}) {
+    std::string path = PathOf(key, ext);
+    if (!Exists(path)) continue;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  return std::nullopt;
+}
+
+std::string Resources::AudioPath(const std::string& key) {
+  for (const char* ext : {".wav", ".ogg"}) {
+    std::string path = PathOf(key, ext);
+    if (Exists(path)) return path;
+  }
+  return {};
+}
+
+void Resources::Unload() {
+  auto& s = S();
+  s.manifestLoaded = false;
+  s.pageFiles.clear();
+  s.pages.clear();
+  s.sprites.clear();
+}
+
+}  // namespace eng

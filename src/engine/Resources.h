@@ -1,0 +1,42 @@
+#pragma once
+// Resources: assets by key from the baked resource folder (`res/` beside the executable, or
+// LUNCHBOX_RES). Keys look like "QM/Art/b_play", "QM/Audio/pop", "QM/Fonts/LilitaOne SDF",
+// "QM/Data/boxes". A missing resource returns none; callers log as they see fit.
+//
+// Sprites: "QM/Art/atlas.json" lists the atlas pages and, per key, its page, rect (pixels,
+// top-left origin in the page image), pivot (0..1, from the lower left), pixels per unit and
+// nine-slice border (left, bottom, right, top pixels):
+//   { "pages": ["page0.png", ...],
+//     "sprites": { "b_play": { "page": 0, "rect": [x, y, w, h], "pivot": [0.5, 0.5],
+//                              "ppu": 100, "border": [0, 0, 0, 0] }, ... } }
+// A loose "QM/Art/<key>.png" not in the atlas loads as a whole-image sprite, pivot centred,
+// 100 pixels per unit.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Font.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+class Resources {
+ public:
+  static void SetRoot(const std::string& folder);
+  static const std::string& Root();
+  // The file path of a key with an extension ("QM/Data/boxes", ".json").
+  static std::string PathOf(const std::string& key, const std::string& ext);
+
+  static std::shared_ptr<Sprite> LoadSprite(const std::string& key);
+  static std::shared_ptr<Font> LoadFont(const std::string& key);
+  // A text asset: "<key>.json" or "<key>.txt".
+  static std::optional<std::string> LoadText(const std::string& key);
+  // Path of a sound clip ("<key>.wav" or ".ogg"), or "" when there is none.
+  static std::string AudioPath(const std::string& key);
+
+  // Drops cached atlas pages and the manifest (tests that swap roots).
+  static void Unload();
+};
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+#pragma once
+// Screen: the drawable size in pixels, its density and safe area (origin at the lower left),
+// kept up to date by the app loop on resize and rotation.
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class Screen {
+ public:
+  static inline int width = 540;
+  static inline int height = 960;
+  static inline float dpi = 0;  // 0: the platform reports none
+  static inline Rect safeArea{0, 0, 540, 960};
+  static inline int targetFrameRate = 60;
+  static inline bool neverSleep = false;
+
+  // Sets the size; the safe area becomes the whole screen.
+  static void SetSize(int w, int h) {
+    width = w;
+    height = h;
+    safeArea = {0, 0, float(w), float(h)};
+  }
+};
+
+}  // namespace eng
