@@ -47,6 +47,11 @@ struct Vec3 {
   static float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
 };
 
+struct Vec2Int {
+  int x = 0, y = 0;
+  constexpr bool operator==(const Vec2Int&) const = default;
+};
+
 // RGBA, each component 0..1.
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;

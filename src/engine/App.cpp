@@ -1,0 +1,217 @@
+#include "engine/App.h"
+
+#include <SDL2/SDL.h>
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/RenderTarget.h"
+#include "engine/Scene.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+namespace {
+
+// As close to process start as static initialisation gets.
+const Uint64 gProcessStart = SDL_GetPerformanceCounter();
+
+struct State {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  bool offscreen = false;
+  bool quit = false;
+  AppOptions opt;
+  Uint64 last = 0;
+  Rect blitRect;  // where an emulated target is shown in the window, pixels
+  bool presented = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+void UpdateScreenSize() {
+  auto& s = S();
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(s.window, &w, &h);
+  if (w <= 0 || h <= 0) SDL_GetWindowSize(s.window, &w, &h);
+  if (w != Screen::width || h != Screen::height) Screen::SetSize(w, h);
+  float ddpi = 0;
+  int display = SDL_GetWindowDisplayIndex(s.window);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) Screen::dpi = ddpi;
+}
+
+// Window pixels (SDL: origin top left) to the pixels of what the main camera draws into
+// (origin lower left); an emulated-resolution target is shown letterboxed.
+Vec2 ToCameraPixels(float wx, float wy) {
+  Vec2 p{wx, float(Screen::height) - wy};
+  Camera* cam = Camera::Main();
+  if (!cam || !cam->target) return p;
+  Rect r = S().blitRect;
+  if (r.w <= 0 || r.h <= 0) return p;
+  return {(p.x - r.x) / r.w * cam->target->Width(), (p.y - r.y) / r.h * cam->target->Height()};
+}
+
+Vec2 WindowScale() {
+  // Mouse events come in window coordinates; the drawable may be larger (high-DPI).
+  auto& s = S();
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(s.window, &ww, &wh);
+  return {float(Screen::width) / std::max(ww, 1), float(Screen::height) / std::max(wh, 1)};
+}
+
+void PollEvents() {
+  Input::BeginFrame();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: S().quit = true; break;
+      case SDL_APP_WILLENTERBACKGROUND: Scene::NotifyAppPause(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: Scene::NotifyAppPause(false); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Scene::NotifyAppPause(true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED) Scene::NotifyAppPause(false);
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::BackKey();
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) {
+          Vec2 k = WindowScale();
+          Input::MouseMove(ToCameraPixels(e.motion.x * k.x, e.motion.y * k.y));
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID) {
+          Vec2 k = WindowScale();
+          Input::MouseMove(ToCameraPixels(e.button.x * k.x, e.button.y * k.y));
+          int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+          Input::MouseButtonEvent(b, e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Vec2 p = ToCameraPixels(e.tfinger.x * Screen::width, e.tfinger.y * Screen::height);
+        long long id = (long long)e.tfinger.fingerId;
+        if (e.type == SDL_FINGERDOWN) Input::TouchDown(id, p);
+        else if (e.type == SDL_FINGERMOTION) Input::TouchMove(id, p);
+        else Input::TouchUp(id, p);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+bool App::HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+bool App::Offscreen() { return S().offscreen; }
+
+bool App::Init(const AppOptions& opt) {
+  auto& s = S();
+  s.opt = opt;
+  s.offscreen = opt.offscreen || !HasDisplay();
+  if (s.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("[App] video: ") + SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (s.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
+  s.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
+                              opt.height, flags);
+  if (!s.window) {
+    Log::Error(std::string("[App] window: ") + SDL_GetError());
+    return false;
+  }
+  s.gl = SDL_GL_CreateContext(s.window);
+  if (!s.gl) {
+    Log::Error(std::string("[App] GL context: ") + SDL_GetError());
+    return false;
+  }
+  if (!s.offscreen) SDL_GL_SetSwapInterval(1);
+  UpdateScreenSize();
+  if (s.offscreen) Screen::SetSize(opt.width, opt.height);
+  if (!Graphics::Init()) return false;
+  s.last = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void App::Frame() {
+  auto& s = S();
+  PollEvents();
+  Uint64 now = SDL_GetPerformanceCounter();
+  double measured = double(now - s.last) / double(SDL_GetPerformanceFrequency());
+  s.last = now;
+  Time::Advance(s.opt.fixedStep > 0 ? s.opt.fixedStep : measured);
+  Scene::UpdateComponents();
+  Scene::ResumeSequences();
+  Scene::FlushDestroyed();
+
+  Camera* cam = Camera::Main();
+  if (cam && Graphics::Ready()) {
+    Graphics::Render(*cam);
+    Scene::ResumeEndOfFrame();
+    if (cam->target && !s.offscreen) {
+      // Letterbox the emulated screen into the window.
+      float tw = float(cam->target->Width()), th = float(cam->target->Height());
+      float k = std::min(Screen::width / tw, Screen::height / th);
+      s.blitRect = {(Screen::width - tw * k) / 2, (Screen::height - th * k) / 2, tw * k, th * k};
+      Graphics::Blit(cam->target->ColorTexture()->GLId(), Screen::width, Screen::height, s.blitRect);
+    }
+  } else {
+    Scene::ResumeEndOfFrame();
+  }
+  if (afterRender) afterRender();
+  if (s.window) SDL_GL_SwapWindow(s.window);
+  if (!s.presented) {
+    s.presented = true;
+    if (const char* e = std::getenv("LUNCHBOX_STARTUP"); e && *e) {
+      double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
+      Log::Info("[App] first frame presented after " + std::to_string(ms) + " ms");
+    }
+  }
+}
+
+void App::Run(int maxFrames) {
+  auto& s = S();
+  for (int n = 0; !s.quit && !Platform::QuitRequested() && (maxFrames < 0 || n < maxFrames); n++) Frame();
+  Scene::NotifyAppQuit();
+}
+
+void App::Shutdown() {
+  auto& s = S();
+  Scene::Clear();
+  Graphics::Shutdown();
+  if (s.gl) SDL_GL_DeleteContext(s.gl);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.gl = nullptr;
+  s.window = nullptr;
+  SDL_Quit();
+}
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+// App: the desktop host. Opens SDL's video (a window when there is a display, else SDL's
+// offscreen driver on Mesa), makes a GLES 2 context and runs the frame:
+//   1. poll events (input, resize, pause/resume, quit)
+//   2. advance time
+//   3. Update of every component, 4. resume sequences, 5. destroy what was marked
+//   6. render through the main camera, resume end-of-frame waits, present.
+
+#include <functional>
+#include <string>
+
+namespace eng {
+
+struct AppOptions {
+  int width = 540, height = 960;  // window (or offscreen surface) size in pixels
+  std::string title = "Lunch Box";
+  bool offscreen = false;  // force the offscreen driver even with a display
+  float fixedStep = 0;     // > 0: every frame lasts exactly this many seconds of real time
+};
+
+class App {
+ public:
+  // True when a window can be opened (DISPLAY or WAYLAND_DISPLAY is set).
+  static bool HasDisplay();
+  // Starts video and GL. False (logged) when neither a window nor offscreen GL works.
+  static bool Init(const AppOptions& opt);
+  static bool Offscreen();
+  // Runs frames until the app is asked to quit or `maxFrames` frames ran (< 0: no limit).
+  // Delivers the quit notification at the end.
+  static void Run(int maxFrames = -1);
+  // One whole frame.
+  static void Frame();
+  static void Shutdown();
+
+  // Called after each frame is rendered and its end-of-frame waits resumed, before it is
+  // presented (the desktop's --shot takes its screenshot here).
+  static inline std::function<void()> afterRender;
+};
+
+}  // namespace eng

@@ -1,0 +1,505 @@
+#include "engine/Graphics.h"
+
+#include <GLES2/gl2.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/RenderTarget.h"
+#include "engine/Renderer.h"
+#include "engine/Screen.h"
+
+namespace eng {
+
+namespace {
+
+// Vertex of sprites and masks.
+struct SpriteVertex {
+  float x, y, u, v;
+  uint8_t r, g, b, a;
+};
+
+// Vertex of SDF text. params: x = outline width, y = anti-alias half width, both in distance
+// units (-1..1 over the font's range); z = mode (0 face and outline, 1 underlay); w = softness.
+struct TextVertex {
+  float x, y, u, v;
+  uint8_t fr, fg, fb, fa;
+  uint8_t or_, og, ob, oa;
+  float p[4];
+};
+
+const char* kSpriteVS = R"(
+attribute vec2 aPos; attribute vec2 aUV; attribute vec4 aColor;
+uniform vec4 uView;  // xy scale, zw offset: world to clip
+varying vec2 vUV; varying vec4 vColor;
+void main() { vUV = aUV; vColor = aColor; gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0); }
+)";
+
+const char* kSpriteFS = R"(
+precision mediump float;
+uniform sampler2D uTex; uniform float uCutoff;  // masks discard below the cutoff
+varying vec2 vUV; varying vec4 vColor;
+void main() {
+  vec4 c = texture2D(uTex, vUV) * vColor;
+  if (c.a <= uCutoff) discard;
+  gl_FragColor = c;
+}
+)";
+
+const char* kTextVS = R"(
+attribute vec2 aPos; attribute vec2 aUV; attribute vec4 aFace; attribute vec4 aOutline; attribute vec4 aParams;
+uniform vec4 uView;
+varying vec2 vUV; varying vec4 vFace; varying vec4 vOutline; varying vec4 vParams;
+void main() {
+  vUV = aUV; vFace = aFace; vOutline = aOutline; vParams = aParams;
+  gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0);
+}
+)";
+
+// Distance u: +1 deep inside, 0 on the glyph's edge, -1 at the far end of the range. The
+// outline takes the band -w..+w around the edge; the underlay is the outlined shape, softened.
+const char* kTextFS = R"(
+precision mediump float;
+uniform sampler2D uTex;
+varying vec2 vUV; varying vec4 vFace; varying vec4 vOutline; varying vec4 vParams;
+void main() {
+  float u = (texture2D(uTex, vUV).a - 0.5) * 2.0;
+  float w = vParams.x;
+  float aa = vParams.y;
+  if (vParams.z > 0.5) {
+    float s = vParams.w + aa;
+    float a = smoothstep(-w - s, -w + s, u);
+    gl_FragColor = vec4(vFace.rgb, vFace.a * a);
+    return;
+  }
+  float face = smoothstep(w - aa, w + aa, u);
+  float outer = smoothstep(-w - aa, -w + aa, u);
+  vec4 c = mix(vOutline, vFace, face);
+  gl_FragColor = vec4(c.rgb, c.a * outer);
+}
+)";
+
+struct Program {
+  GLuint id = 0;
+  GLint view = -1, tex = -1, cutoff = -1;
+};
+
+enum class Shader { Sprite, Text };
+enum class Stencil { Off, Inside, Outside };
+
+struct State {
+  bool ready = false;
+  Program sprite, text;
+  GLuint vbo = 0, ibo = 0;
+  std::vector<SpriteVertex> sv;
+  std::vector<TextVertex> tv;
+  // The batch being gathered.
+  Shader shader = Shader::Sprite;
+  GLuint texture = 0;
+  Stencil stencil = Stencil::Off;
+  float view[4] = {1, 1, 0, 0};
+  float pixelsPerUnit = 100;
+  FrameStats stats;
+  std::vector<Renderer*> order;
+  std::shared_ptr<Texture> white;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+constexpr int kMaxQuads = 16384;  // 16-bit indices
+
+GLuint Compile(GLenum type, const char* src) {
+  GLuint sh = glCreateShader(type);
+  glShaderSource(sh, 1, &src, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+    Log::Error(std::string("[Gfx] shader: ") + log);
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
+bool Link(Program& p, const char* vs, const char* fs, std::initializer_list<const char*> attribs) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+  if (!v || !f) return false;
+  p.id = glCreateProgram();
+  glAttachShader(p.id, v);
+  glAttachShader(p.id, f);
+  GLuint loc = 0;
+  for (const char* a : attribs) glBindAttribLocation(p.id, loc++, a);
+  glLinkProgram(p.id);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    Log::Error("[Gfx] shader link failed");
+    return false;
+  }
+  p.view = glGetUniformLocation(p.id, "uView");
+  p.tex = glGetUniformLocation(p.id, "uTex");
+  p.cutoff = glGetUniformLocation(p.id, "uCutoff");
+  return true;
+}
+
+inline uint8_t U8(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void SetStencil(Stencil st) {
+  if (st == Stencil::Off) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glStencilFunc(st == Stencil::Inside ? GL_EQUAL : GL_NOTEQUAL, 1, 0xFF);
+}
+
+void Flush() {
+  auto& s = S();
+  bool text = s.shader == Shader::Text;
+  size_t verts = text ? s.tv.size() : s.sv.size();
+  if (verts == 0) return;
+  const Program& p = text ? s.text : s.sprite;
+  glUseProgram(p.id);
+  glUniform4fv(p.view, 1, s.view);
+  glUniform1i(p.tex, 0);
+  if (p.cutoff >= 0) glUniform1f(p.cutoff, 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, s.texture);
+  SetStencil(s.stencil);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  if (text) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts * sizeof(TextVertex)), s.tv.data(), GL_STREAM_DRAW);
+    const auto st = GLsizei(sizeof(TextVertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, x));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, u));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(TextVertex, fr));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(TextVertex, or_));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, p));
+    for (int i = 0; i < 5; i++) glEnableVertexAttribArray(i);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts * sizeof(SpriteVertex)), s.sv.data(), GL_STREAM_DRAW);
+    const auto st = GLsizei(sizeof(SpriteVertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, x));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, u));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(SpriteVertex, r));
+    for (int i = 0; i < 3; i++) glEnableVertexAttribArray(i);
+    for (int i = 3; i < 5; i++) glDisableVertexAttribArray(i);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  glDrawElements(GL_TRIANGLES, GLsizei(verts / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+  s.stats.drawCalls++;
+  s.stats.quads += int(verts / 4);
+  s.sv.clear();
+  s.tv.clear();
+}
+
+// Starts a new batch when the key changes or the current one is full.
+void Use(Shader sh, GLuint tex, Stencil st, int quads) {
+  auto& s = S();
+  size_t cur = (s.shader == Shader::Text ? s.tv.size() : s.sv.size()) / 4;
+  if (sh != s.shader || tex != s.texture || st != s.stencil || cur + quads > kMaxQuads) {
+    Flush();
+    s.shader = sh;
+    s.texture = tex;
+    s.stencil = st;
+  }
+}
+
+Stencil StencilOf(MaskInteraction m) {
+  switch (m) {
+    case MaskInteraction::VisibleInsideMask: return Stencil::Inside;
+    case MaskInteraction::VisibleOutsideMask: return Stencil::Outside;
+    default: return Stencil::Off;
+  }
+}
+
+void PushQuad(const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
+  auto& v = S().sv;
+  Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
+       e = w.Apply({p1.x, p1.y});
+  v.push_back({a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]});
+  v.push_back({b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]});
+  v.push_back({d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]});
+  v.push_back({e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]});
+}
+
+// Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced. Returns
+// how many quads it added.
+int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX, bool flipY,
+                const uint8_t c[4]) {
+  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+  Rect r = sp.rect;
+  // Flipping mirrors about the pivot.
+  Affine f = w;
+  if (flipX) { f.a = -f.a; f.b = -f.b; }
+  if (flipY) { f.c = -f.c; f.d = -f.d; }
+  if (mode == DrawMode::Simple || !sp.border.Any()) {
+    Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
+    Vec2 p0{-sp.pivot.x * sz.x, -sp.pivot.y * sz.y};
+    PushQuad(f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c);
+    return 1;
+  }
+  // Nine-slice: borders keep their world size (pixels / ppu) unless the size is too small for
+  // them, then they shrink in proportion.
+  float ppu = sp.pixelsPerUnit;
+  float bl = sp.border.left / ppu, br = sp.border.right / ppu;
+  float bb = sp.border.bottom / ppu, bt = sp.border.top / ppu;
+  float kx = (bl + br) > size.x && bl + br > 0 ? size.x / (bl + br) : 1;
+  float ky = (bb + bt) > size.y && bb + bt > 0 ? size.y / (bb + bt) : 1;
+  float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+  float xs[4] = {x0, x0 + bl * kx, x0 + size.x - br * kx, x0 + size.x};
+  float ys[4] = {y0, y0 + bb * ky, y0 + size.y - bt * ky, y0 + size.y};
+  float us[4] = {r.x / tw, (r.x + sp.border.left) / tw, (r.XMax() - sp.border.right) / tw, r.XMax() / tw};
+  float vs[4] = {r.y / th, (r.y + sp.border.bottom) / th, (r.YMax() - sp.border.top) / th, r.YMax() / th};
+  int n = 0;
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++) {
+      if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+      PushQuad(f, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+      n++;
+    }
+  return n;
+}
+
+void DrawSprite(SpriteRenderer& r) {
+  if (!r.sprite || !r.sprite->texture || r.color.a <= 0) return;
+  const Sprite& sp = *r.sprite;
+  uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
+  Use(Shader::Sprite, sp.texture->GLId(), StencilOf(r.maskInteraction), 9);
+  SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
+}
+
+void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift, const uint8_t f[4],
+                   const uint8_t o[4], const float p[4]) {
+  auto& v = S().tv;
+  for (auto& q : quads) {
+    Vec2 a = w.Apply(q.p0 + shift), b = w.Apply(Vec2{q.p1.x, q.p0.y} + shift),
+         d = w.Apply(Vec2{q.p0.x, q.p1.y} + shift), e = w.Apply(q.p1 + shift);
+    auto vert = [&](Vec2 pos, float u, float vv) {
+      TextVertex t{pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3], o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}};
+      v.push_back(t);
+    };
+    vert(a, q.uv0.x, q.uv0.y);
+    vert(b, q.uv1.x, q.uv0.y);
+    vert(d, q.uv0.x, q.uv1.y);
+    vert(e, q.uv1.x, q.uv1.y);
+  }
+}
+
+void DrawText(TextRenderer& t) {
+  if (!t.font || !t.font->atlas || t.text.empty() || t.color.a <= 0) return;
+  const auto& quads = t.Quads();
+  if (quads.empty()) return;
+  const Font& font = *t.font;
+  const Affine& w = t.node->World();
+  // Screen pixels per distance unit, from the text's world scale and the camera's zoom.
+  float scale = std::sqrt(std::fabs(w.a * w.d - w.b * w.c));
+  float pxPerUnit = font.spread / font.emPx * (t.fontSize / 10.0f) * scale * S().pixelsPerUnit;
+  float aa = std::clamp(0.75f / std::max(pxPerUnit, 1e-4f), 0.0f, 0.5f);
+  float ow = std::max(t.outlineWidth, 0.0f);
+  int n = int(quads.size()) * (t.underlay ? 2 : 1);
+  Use(Shader::Text, font.atlas->GLId(), StencilOf(t.maskInteraction), n);
+  if (t.underlay) {
+    // Underlay offset in distance units: one unit is `spread` atlas pixels.
+    float emPerUnit = font.spread / font.emPx * (t.fontSize / 10.0f);
+    Vec2 shift = t.underlayOffset * emPerUnit;
+    Color uc = t.underlayColor;
+    uc.a *= t.color.a;
+    uint8_t f[4] = {U8(uc.r), U8(uc.g), U8(uc.b), U8(uc.a)};
+    float p[4] = {ow, aa, 1, std::max(t.underlaySoftness, 0.0f)};
+    PushTextQuads(quads, w, shift, f, f, p);
+  }
+  Color oc = ow > 0 ? t.outlineColor : t.color;
+  oc.a *= ow > 0 ? t.color.a : 1;
+  uint8_t f[4] = {U8(t.color.r), U8(t.color.g), U8(t.color.b), U8(t.color.a)};
+  uint8_t o[4] = {U8(oc.r), U8(oc.g), U8(oc.b), U8(oc.a)};
+  float p[4] = {ow, aa, 0, 0};
+  PushTextQuads(quads, w, {}, f, o, p);
+}
+
+// Writes every live mask's opaque pixels as 1 into the cleared stencil.
+void DrawMasks() {
+  auto& s = S();
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glUseProgram(s.sprite.id);
+  glUniform4fv(s.sprite.view, 1, s.view);
+  glUniform1i(s.sprite.tex, 0);
+  for (SpriteMask* m : SpriteMask::All()) {
+    if (!m->IsActiveAndEnabled() || !m->sprite || !m->sprite->texture) continue;
+    uint8_t c[4] = {255, 255, 255, 255};
+    SpriteQuads(*m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c);
+    glUniform1f(s.sprite.cutoff, m->alphaCutoff);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m->sprite->texture->GLId());
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.sv.size() * sizeof(SpriteVertex)), s.sv.data(), GL_STREAM_DRAW);
+    const auto st = GLsizei(sizeof(SpriteVertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, x));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, u));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(SpriteVertex, r));
+    for (int i = 0; i < 3; i++) glEnableVertexAttribArray(i);
+    for (int i = 3; i < 5; i++) glDisableVertexAttribArray(i);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+    glDrawElements(GL_TRIANGLES, GLsizei(s.sv.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    s.stats.drawCalls++;
+    s.sv.clear();
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_STENCIL_TEST);
+}
+
+}  // namespace
+
+bool Graphics::Init() {
+  auto& s = S();
+  if (s.ready) return true;
+  if (!Link(s.sprite, kSpriteVS, kSpriteFS, {"aPos", "aUV", "aColor"})) return false;
+  if (!Link(s.text, kTextVS, kTextFS, {"aPos", "aUV", "aFace", "aOutline", "aParams"})) return false;
+  glGenBuffers(1, &s.vbo);
+  glGenBuffers(1, &s.ibo);
+  std::vector<uint16_t> idx(size_t(kMaxQuads) * 6);
+  for (int q = 0; q < kMaxQuads; q++) {
+    uint16_t b = uint16_t(q * 4);
+    uint16_t* i = &idx[size_t(q) * 6];
+    i[0] = b; i[1] = uint16_t(b + 1); i[2] = uint16_t(b + 2);
+    i[3] = uint16_t(b + 2); i[4] = uint16_t(b + 1); i[5] = uint16_t(b + 3);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+  s.sv.reserve(4096);
+  s.tv.reserve(4096);
+  s.ready = true;
+  return true;
+}
+
+bool Graphics::Ready() { return S().ready; }
+
+void Graphics::Shutdown() {
+  auto& s = S();
+  if (!s.ready) return;
+  glDeleteProgram(s.sprite.id);
+  glDeleteProgram(s.text.id);
+  glDeleteBuffers(1, &s.vbo);
+  glDeleteBuffers(1, &s.ibo);
+  s = State{};
+  Texture::ForgetAllGL();
+}
+
+void Graphics::Render(Camera& cam) {
+  auto& s = S();
+  if (!s.ready) return;
+  s.stats = {};
+  int w = cam.PixelWidth(), h = cam.PixelHeight();
+  glBindFramebuffer(GL_FRAMEBUFFER, cam.target ? cam.target->Framebuffer() : 0);
+  glViewport(0, 0, w, h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+  glClearStencil(0);
+  glStencilMask(0xFF);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  // World to clip: the camera shows orthoSize above and below its centre.
+  float halfH = cam.orthoSize, halfW = halfH * float(w) / float(std::max(h, 1));
+  Vec3 c = cam.node->Position();
+  s.view[0] = 1 / halfW;
+  s.view[1] = 1 / halfH;
+  s.view[2] = -c.x / halfW;
+  s.view[3] = -c.y / halfH;
+  s.pixelsPerUnit = float(h) / (2 * halfH);
+
+  s.order.clear();
+  bool anyMasked = false;
+  for (Renderer* r : Renderer::All()) {
+    if (!r->IsActiveAndEnabled()) continue;
+    s.order.push_back(r);
+    anyMasked |= r->maskInteraction != MaskInteraction::None;
+  }
+  std::stable_sort(s.order.begin(), s.order.end(), [](Renderer* a, Renderer* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->CreationOrder() < b->CreationOrder();
+  });
+  s.stats.renderers = int(s.order.size());
+  if (anyMasked) DrawMasks();
+
+  s.shader = Shader::Sprite;
+  s.texture = 0;
+  s.stencil = Stencil::Off;
+  for (Renderer* r : s.order) {
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) DrawSprite(*sr);
+    else if (auto* tr = dynamic_cast<TextRenderer*>(r)) DrawText(*tr);
+  }
+  Flush();
+  glDisable(GL_STENCIL_TEST);
+}
+
+void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
+  auto& s = S();
+  if (!s.ready) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, viewportW, viewportH);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  // Pixel space to clip.
+  s.view[0] = 2.0f / viewportW;
+  s.view[1] = 2.0f / viewportH;
+  s.view[2] = -1;
+  s.view[3] = -1;
+  s.shader = Shader::Sprite;
+  s.texture = texture;
+  s.stencil = Stencil::Off;
+  uint8_t c[4] = {255, 255, 255, 255};
+  PushQuad(Affine{}, {dst.x, dst.y}, {dst.XMax(), dst.YMax()}, {0, 0}, {1, 1}, c);
+  Flush();
+  glEnable(GL_BLEND);
+}
+
+const FrameStats& Graphics::Stats() { return S().stats; }
+
+std::vector<uint8_t> Graphics::ReadPixels(int x, int y, int w, int h) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // GL reads bottom row first; images start at the top.
+  std::vector<uint8_t> flipped(px.size());
+  size_t row = size_t(w) * 4;
+  for (int j = 0; j < h; j++) std::memcpy(&flipped[size_t(j) * row], &px[size_t(h - 1 - j) * row], row);
+  return flipped;
+}
+
+bool Graphics::Screenshot(const Camera& cam, const std::string& path, int jpegQuality) {
+  int w = cam.PixelWidth(), h = cam.PixelHeight();
+  glBindFramebuffer(GL_FRAMEBUFFER, cam.target ? cam.target->Framebuffer() : 0);
+  std::vector<uint8_t> px = ReadPixels(0, 0, w, h);
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // screenshots are opaque
+  auto ends = [&](const char* ext) {
+    size_t n = std::strlen(ext);
+    return path.size() >= n && std::equal(path.end() - long(n), path.end(), ext,
+                                          [](char a, char b) { return std::tolower(a) == b; });
+  };
+  int ok = (ends(".jpg") || ends(".jpeg")) ? stbi_write_jpg(path.c_str(), w, h, 4, px.data(), jpegQuality)
+                                           : stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4);
+  if (!ok) Log::Error("[Gfx] could not write screenshot " + path);
+  return ok != 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// Graphics: the GLES 2 draw pass. Each frame it gathers every active, enabled renderer, sorts
+// by sorting order (ties in creation order) and draws them through the camera, batching
+// consecutive renderers that share a texture and state into one draw call.
+//
+// Two vertex formats, each beside its shader in Graphics.cpp:
+//   SpriteVertex  position (world), uv, tint (RGBA8)                         20 bytes
+//   TextVertex    position, uv, face RGBA8, outline RGBA8,
+//                 params (outline width, anti-alias width, mode, softness)    40 bytes
+// Batch key: (shader, texture, stencil mode). Sprite masks are drawn first into the
+// stencil (only their opaque pixels); renderers that interact with masks test it.
+
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace eng {
+
+class Camera;
+
+struct FrameStats {
+  int drawCalls = 0;
+  int quads = 0;
+  int renderers = 0;
+};
+
+class Graphics {
+ public:
+  // Compiles shaders and makes buffers; needs a current GL context. False on failure.
+  static bool Init();
+  static bool Ready();
+  static void Shutdown();
+
+  // Draws the scene through `cam` into its target (or the bound screen of w x h pixels).
+  static void Render(Camera& cam);
+  // Draws a texture over the whole viewport (showing an emulated-resolution target).
+  static void Blit(unsigned texture, int viewportW, int viewportH, Rect dst);
+  static const FrameStats& Stats();
+
+  // Reads RGBA pixels of the current framebuffer, top row first (image order).
+  static std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
+  // Writes a screenshot of the framebuffer of `cam` (its target, or the screen) as PNG, or
+  // JPEG when the name ends in .jpg/.jpeg. False (and logged) on failure.
+  static bool Screenshot(const Camera& cam, const std::string& path, int jpegQuality = 90);
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+#pragma once
+// Art: the factory through which every screen builds its visuals in code. Sprites by key
+// (cached, a missing key warned about once), the three generated sprites, flat quads,
+// rounded panels, outlined texts in the two game fonts, and the shared palette.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "Core/Engine.h"
+#include "engine/Font.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+
+using SpritePtr = std::shared_ptr<eng::Sprite>;
+using eng::SpriteRenderer;
+using eng::TextRenderer;
+
+class Art {
+ public:
+  // Palette
+  static constexpr Color Purple{0.55f, 0.27f, 0.85f, 1};
+  static constexpr Color Lime{0.5f, 0.85f, 0.15f, 1};
+  static constexpr Color Cream{1, 0.97f, 0.9f, 1};
+  static constexpr Color Ink{0.33f, 0.16f, 0.48f, 1};
+  static constexpr Color Gold{1, 0.82f, 0.2f, 1};
+
+  // Sprites by key ("QM/Art/" + name); none for an empty or missing key.
+  static SpritePtr S(const std::string& name);
+  static bool Has(const std::string& name);
+
+  // Fonts, loaded on first use; a failed load is tried again next time.
+  static std::shared_ptr<eng::Font> Title();
+  static std::shared_ptr<eng::Font> Body();
+
+  // Factories. Positions are local to `parent`; sizes in world units.
+  static Node* Group(const std::string& name, Node* parent, Vec3 pos);
+  static SpriteRenderer* Spr(const std::string& sprite, Node* parent, Vec3 pos, float size, int order,
+                             bool byHeight = false, const std::string& name = "");
+  static float ScaleFor(const SpritePtr& s, float width);
+  static float AspectH(const std::string& sprite);
+  static SpriteRenderer* Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order, const std::string& name = "quad");
+  static SpriteRenderer* Round(Node* parent, Vec3 localPos, Vec2 size, Color c, int order,
+                               const std::string& name = "round");
+  static TextRenderer* Text(const std::string& s, Node* parent, Vec3 pos, float size, Color c, int order,
+                            bool titleFont = true, float outline = 0.22f, std::optional<Color> outlineColor = {},
+                            float width = 0);
+  // Adds `delta` to the order of every sprite and text on `t` and below, inactive ones too.
+  static void SetOrderRecursive(Node* t, int delta);
+
+  // Generated sprites: a 1 x 1 unit white square, a rounded tile (corner radius 0.22 units
+  // when sliced) and a soft round dot 1 unit across.
+  static SpritePtr White();
+  static SpritePtr RoundSprite();
+  static SpritePtr Dot();
+
+  // Forgets cached sprites and fonts (tests that change the resource folder).
+  static void ClearCache();
+
+ private:
+  static inline std::unordered_map<std::string, SpritePtr> cache;
+  static inline std::shared_ptr<eng::Font> title, body;
+  static inline SpritePtr white, round, dot;
+};

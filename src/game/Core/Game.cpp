@@ -1,0 +1,115 @@
+#include "Core/Game.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Core/Art.h"
+#include "Core/Fit.h"
+#include "Core/Save.h"
+#include "Core/Tw.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/Screen.h"
+
+std::string Game::Demangle(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 && out ? out.get() : mangled;
+  // Only the class's own name, without namespaces.
+  if (auto p = name.rfind("::"); p != std::string::npos) name = name.substr(p + 2);
+  return name;
+}
+
+void Game::Awake() {
+  instance = this;
+  eng::Screen::targetFrameRate = 60;
+  eng::Input::multiTouch = false;
+  eng::Screen::neverSleep = true;
+  Fit::Cam = eng::Camera::Main();
+  Fit::Setup();
+  Save::Load();
+  // The fader covers everything, above all the game draws; only its alpha ever changes.
+  Node* camNode = Fit::Cam ? Fit::Cam->node : node;
+  fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader");
+}
+
+void Game::Start() {
+  if (OpenFirstScreen) OpenFirstScreen();
+}
+
+void Game::OnDestroy() {
+  if (instance.Get() == this) instance = nullptr;
+}
+
+Seq Game::Switch(View* next, bool fade) {
+  busy = true;
+  Ref<View> nextRef = next;
+  if (fade && current) co_await FadeTo(1, 0.22f);
+  if (current) current->node->Destroy();
+  current = nullptr;
+
+  Tw::KillTag("screen");
+  co_await NextFrame();  // the old screen is really gone now
+
+  if (View* v = nextRef.Get()) {
+    current = v;
+    v->root = v->node;
+    v->SetEnabled(true);
+    Log::Info("[QM] screen " + Demangle(typeid(*v).name()));
+    try {
+      v->Build();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("[QM] ") + Demangle(typeid(*v).name()) + ".Build failed: " + e.what());
+    } catch (...) {
+      Log::Error("[QM] " + Demangle(typeid(*v).name()) + ".Build failed");
+    }
+  }
+  if (fade) co_await FadeTo(0, 0.25f);
+  else SetFade(0);
+  busy = false;
+}
+
+Seq Game::FadeTo(float a, float t) {
+  if (!fader) co_return;
+  float a0 = fader->color.a;
+  float k = 0;
+  SetFade(a0);
+  co_await NextFrame();
+  for (;;) {
+    k += Time::unscaledDt / t;
+    if (k >= 1) {
+      SetFade(a);
+      co_return;
+    }
+    SetFade(a0 + k * (a - a0));
+    co_await NextFrame();
+  }
+}
+
+void Game::SetFade(float a) {
+  if (fader) fader->color.a = a;
+}
+
+void Game::Update() {
+  if (Fit::Changed()) {
+    Fit::Setup();
+    if (current) current->Relayout();
+  }
+  if (current && !busy) current->Tick();
+  if (eng::Input::BackDown() && current && !busy) current->Back();
+}
+
+void Game::OnAppPause(bool paused) {
+  if (paused) Save::Write();
+}
+
+void Game::OnAppQuit() { Save::Write(); }
+
+void Game::Rate() { eng::Platform::OpenURL(std::string("market://details?id=") + AppId); }
+
+bool Game::IsIOS() { return eng::Platform::IsIOS(); }
+
+void Game::Quit() { eng::Platform::RequestQuit(); }

@@ -1,0 +1,82 @@
+#pragma once
+// Game: the one long-lived component of the app, on the bootstrap node beside the main
+// camera. It configures the device at start-up, owns the full-screen fader, shows exactly
+// one View at a time and switches between them with a fade, drives the current view once
+// per frame, routes the back key, and saves on pause and quit.
+
+#include <functional>
+#include <string>
+
+#include "Core/Engine.h"
+#include "engine/Renderer.h"
+
+// Base of every screen. Everything a screen makes goes under `root`, so destroying the
+// view's node destroys the whole screen.
+class View : public Component {
+ public:
+  Node* root = nullptr;
+
+  // Slot order: Build, Tick, Back, Relayout. All do nothing here.
+  virtual void Build() {}
+  virtual void Tick() {}
+  virtual void Back() {}
+  virtual void Relayout() {}
+};
+
+class Game : public Component {
+ public:
+  static constexpr const char* AppId = "com.lunchboxstudio.lunchbox";
+
+  static Game* I() { return instance.Get(); }
+  View* current = nullptr;
+  eng::SpriteRenderer* fader = nullptr;
+  bool busy = false;
+
+  // The level the next level screen builds (1-based).
+  static inline int PlayingLevel = 1;
+
+  // Shows a new screen of type T; refused (null) while a switch runs. `setup` runs on the
+  // new view before it builds. The switch's first step runs at once, so Busy is true on return.
+  template <class T>
+  static T* Go(bool fade = true, std::function<void(T*)> setup = {}) {
+    Game* g = I();
+    if (!g || g->busy) return nullptr;
+    Node* n = Node::Create(TypeName<T>());
+    T* view = n->Add<T>();
+    view->SetEnabled(false);
+    if (setup) setup(view);
+    g->StartSeq(g->Switch(view, fade));
+    return view;
+  }
+
+  Seq Switch(View* next, bool fade);
+  Seq FadeTo(float a, float t);
+  void SetFade(float a);
+
+  static bool Busy() { return I() && I()->busy; }
+  // Opens the store page (and spares the player the app-open ad when they come back).
+  static void Rate();
+  static bool IsIOS();
+  // Sends the app to the background (on desktop: closes it).
+  static void Quit();
+
+  // The first screen, when the launch asks for nothing else. Replaced as screens land.
+  static inline std::function<void()> OpenFirstScreen;
+
+  template <class T>
+  static std::string TypeName() {
+    return Demangle(typeid(T).name());
+  }
+  static std::string Demangle(const char* mangled);
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnAppPause(bool paused) override;
+  void OnAppQuit() override;
+
+ private:
+  static inline Ref<Game> instance;
+};

@@ -1,0 +1,306 @@
+#include "Core/Save.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <exception>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "Core/Engine.h"
+#include "Level/Stickers.h"
+#include "engine/Prefs.h"
+
+using eng::Prefs;
+
+namespace {
+
+using Json = nlohmann::json;
+
+// What the loader had to drop or correct while reading a stored record, for one log line.
+class Repairs {
+ public:
+  void Note(const std::string& what) {
+    if (count++ < MaxListed) listed += (listed.empty() ? "" : ", ") + what;
+  }
+  bool Any() const { return count > 0; }
+  std::string Text() const {
+    if (count <= MaxListed) return listed;
+    return listed + " and " + std::to_string(count - MaxListed) + " more";
+  }
+
+ private:
+  static constexpr int MaxListed = 8;
+  int count = 0;
+  std::string listed;
+};
+
+// The field readers leave `out` as it is (its default) when the key is missing or null, and
+// also when the value has the wrong type, which they note.
+const Json* Field(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+// Any JSON number, clamped into int range and truncated towards zero.
+void ReadInt(const Json& obj, const char* key, int& out, Repairs& rep, const std::string& where) {
+  const Json* v = Field(obj, key);
+  if (!v) return;
+  constexpr int Lo = std::numeric_limits<int>::min(), Hi = std::numeric_limits<int>::max();
+  if (v->is_number_unsigned()) {
+    out = int(std::min<std::uint64_t>(v->get<std::uint64_t>(), std::uint64_t(Hi)));
+  } else if (v->is_number_integer()) {
+    out = int(std::clamp<std::int64_t>(v->get<std::int64_t>(), Lo, Hi));
+  } else if (v->is_number_float() && std::isfinite(v->get<double>())) {
+    out = int(std::clamp(std::trunc(v->get<double>()), double(Lo), double(Hi)));
+  } else {
+    rep.Note(where + key);
+  }
+}
+
+// Any finite JSON number, clamped into float range.
+void ReadFloat(const Json& obj, const char* key, float& out, Repairs& rep, const std::string& where) {
+  const Json* v = Field(obj, key);
+  if (!v) return;
+  if (!v->is_number() || !std::isfinite(v->get<double>())) return rep.Note(where + key);
+  constexpr double Max = std::numeric_limits<float>::max();
+  out = float(std::clamp(v->get<double>(), -Max, Max));
+}
+
+void ReadBool(const Json& obj, const char* key, bool& out, Repairs& rep) {
+  const Json* v = Field(obj, key);
+  if (!v) return;
+  if (!v->is_boolean()) return rep.Note(key);
+  out = v->get<bool>();
+}
+
+void ReadString(const Json& obj, const char* key, std::string& out, Repairs& rep) {
+  const Json* v = Field(obj, key);
+  if (!v) return;
+  if (!v->is_string()) return rep.Note(key);
+  out = v->get<std::string>();
+}
+
+// An array field; null when missing, null or of the wrong type (noted).
+const Json* ReadArray(const Json& obj, const char* key, Repairs& rep, const std::string& where) {
+  const Json* v = Field(obj, key);
+  if (v && !v->is_array()) {
+    rep.Note(where + key);
+    return nullptr;
+  }
+  return v;
+}
+
+// A placed sticker needs its id; one without is dropped.
+std::optional<StickerPlace> ReadPlace(const Json& j, Repairs& rep, const std::string& where) {
+  const Json* id = j.is_object() ? Field(j, "id") : nullptr;
+  if (!id || !id->is_string()) {
+    rep.Note(where);
+    return std::nullopt;
+  }
+  StickerPlace p;
+  p.id = id->get<std::string>();
+  ReadFloat(j, "x", p.x, rep, where + ".");
+  ReadFloat(j, "y", p.y, rep, where + ".");
+  ReadFloat(j, "rot", p.rot, rep, where + ".");
+  ReadFloat(j, "scale", p.scale, rep, where + ".");
+  return p;
+}
+
+LevelSave ReadLevel(const Json& j, Repairs& rep, const std::string& where) {
+  LevelSave lv;
+  if (j.is_null()) return lv;
+  if (!j.is_object()) {
+    rep.Note(where);
+    return lv;
+  }
+  ReadInt(j, "stars", lv.stars, rep, where + ".");
+  // NOTE: stars are drawn one sprite each on the map and the album; keep them countable.
+  if (lv.stars < 0 || lv.stars > 3) {
+    rep.Note(where + ".stars");
+    lv.stars = std::clamp(lv.stars, 0, 3);
+  }
+  if (const Json* places = ReadArray(j, "stickers", rep, where + ".")) {
+    for (size_t i = 0; i < places->size(); i++) {
+      auto p = ReadPlace((*places)[i], rep, where + ".stickers[" + std::to_string(i) + "]");
+      if (p) lv.stickers.push_back(std::move(*p));
+    }
+  }
+  return lv;
+}
+
+void ReadOwned(const Json& list, std::vector<std::string>& owned, Repairs& rep) {
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < list.size(); i++) {
+    const Json& e = list[i];
+    if (!e.is_string() || !seen.insert(e.get<std::string>()).second) {
+      rep.Note("stickers[" + std::to_string(i) + "]");
+      continue;
+    }
+    owned.push_back(e.get<std::string>());
+  }
+}
+
+SaveData ReadRecord(const Json& j, Repairs& rep) {
+  SaveData d;
+  ReadInt(j, "unlocked", d.unlocked, rep, "");
+  // Below 1 even level 1 would be locked and the game could not be played at all.
+  if (d.unlocked < 1) {
+    rep.Note("unlocked");
+    d.unlocked = 1;
+  }
+  if (const Json* levels = ReadArray(j, "levels", rep, "")) {
+    for (size_t i = 0; i < levels->size(); i++)
+      d.levels.push_back(ReadLevel((*levels)[i], rep, "levels[" + std::to_string(i) + "]"));
+  }
+  if (const Json* owned = ReadArray(j, "stickers", rep, "")) ReadOwned(*owned, d.stickers, rep);
+  ReadBool(j, "music", d.music, rep);
+  ReadBool(j, "sound", d.sound, rep);
+  ReadBool(j, "vibration", d.vibration, rep);
+  ReadBool(j, "tutorialDone", d.tutorialDone, rep);
+  ReadString(j, "lastDaily", d.lastDaily, rep);
+  ReadInt(j, "plays", d.plays, rep, "");
+  return d;
+}
+
+// The record in `text`; nothing when the text is not a JSON object.
+std::optional<SaveData> Parse(const std::string& text, Repairs& rep) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const std::exception& e) {
+    Log::Warning(std::string("[Save] stored record does not parse: ") + e.what());
+    return std::nullopt;
+  }
+  if (!j.is_object()) {
+    Log::Warning(std::string("[Save] stored record is a JSON ") + j.type_name() + ", not an object");
+    return std::nullopt;
+  }
+  return ReadRecord(j, rep);
+}
+
+// The shortest decimal that reads back as `f`, so 0.1f is stored as 0.1.
+double Decimal(float f) {
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+  double d = f;
+  std::from_chars(buf, end, d);
+  return d;
+}
+
+}  // namespace
+
+SaveData& Save::D() {
+  if (!d) Load();
+  return *d;
+}
+
+LevelSave& Save::L(int level) {
+  static LevelSave scratch;
+  if (level < 1 || level > Levels) {
+    Log::Error("[Save] no level " + std::to_string(level) + "; using a scratch record");
+    scratch = LevelSave{};
+    return scratch;
+  }
+  SaveData& data = D();
+  if (data.levels.size() < size_t(Levels)) data.levels.resize(Levels);
+  return data.levels[level - 1];
+}
+
+int Save::TotalStars() {
+  const SaveData& data = D();
+  std::int64_t sum = 0;
+  for (size_t i = 0; i < data.levels.size() && i < size_t(Levels); i++) sum += data.levels[i].stars;
+  return int(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max()));
+}
+
+void Save::Load() {
+  std::string text = Prefs::GetString(Key);
+  Repairs rep;
+  std::optional<SaveData> parsed;
+  if (!text.empty()) parsed = Parse(text, rep);
+
+  // Whatever could not be read stays in the store next to the record, so it is never lost.
+  if (!text.empty() && (!parsed || rep.Any())) {
+    Prefs::SetString(BadKey, text);
+    if (!parsed)
+      Log::Warning(std::string("[Save] starting a fresh record; the old text is kept under ") + BadKey);
+    else
+      Log::Warning("[Save] repaired " + rep.Text() + "; the old text is kept under " + BadKey);
+  }
+
+  d = parsed ? std::move(*parsed) : SaveData{};
+  if (d->levels.size() < size_t(Levels)) d->levels.resize(Levels);
+  if (d->stickers.empty()) d->stickers = Stickers::StarterPack();
+}
+
+void Save::Write() {
+  Prefs::SetString(Key, ToJson(D()));
+  Prefs::Save();
+}
+
+void Save::Reset() {
+  Prefs::DeleteKey(Key);
+  d.reset();
+  Load();
+}
+
+std::optional<std::string> Save::DailySticker() {
+  std::string today = Today ? Today() : LocalDate();
+  SaveData& data = D();
+  if (data.lastDaily == today) return std::nullopt;
+
+  data.lastDaily = today;
+  std::optional<std::string> id = Stickers::NextLocked();
+  if (id) data.stickers.push_back(*id);
+  Write();
+  return id;
+}
+
+std::string Save::LocalDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return "";
+  char buf[16];
+  size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return std::string(buf, n);
+}
+
+std::string Save::ToJson(const SaveData& data) {
+  using OJson = nlohmann::ordered_json;
+  OJson levels = OJson::array();
+  for (const LevelSave& lv : data.levels) {
+    OJson places = OJson::array();
+    for (const StickerPlace& p : lv.stickers) {
+      OJson place = OJson::object();
+      place["id"] = p.id;
+      place["x"] = Decimal(p.x);
+      place["y"] = Decimal(p.y);
+      place["rot"] = Decimal(p.rot);
+      place["scale"] = Decimal(p.scale);
+      places.push_back(std::move(place));
+    }
+    OJson level = OJson::object();
+    level["stars"] = lv.stars;
+    level["stickers"] = std::move(places);
+    levels.push_back(std::move(level));
+  }
+
+  OJson j = OJson::object();
+  j["version"] = 1;
+  j["unlocked"] = data.unlocked;
+  j["levels"] = std::move(levels);
+  j["stickers"] = data.stickers;
+  j["music"] = data.music;
+  j["sound"] = data.sound;
+  j["vibration"] = data.vibration;
+  j["tutorialDone"] = data.tutorialDone;
+  j["lastDaily"] = data.lastDaily;
+  j["plays"] = data.plays;
+  // Strings the game put in the record are ours; never let a stray byte stop a write.
+  return j.dump(-1, ' ', false, OJson::error_handler_t::replace);
+}

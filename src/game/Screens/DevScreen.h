@@ -1,0 +1,16 @@
+#pragma once
+// DevScreen: the development view shown until the real first screens exist. It shows the
+// building blocks every screen uses: both fonts with and without outlines, a sliced panel,
+// pills, the generated sprites and a masked sprite.
+
+#include "Core/Game.h"
+
+class DevScreen : public View {
+ public:
+  void Build() override;
+  void Relayout() override;
+
+ private:
+  void Layout();
+  Node* content = nullptr;
+};

@@ -1,0 +1,209 @@
+// The preferences store: what is saved comes back, a broken file is kept aside, and a write
+// killed at any moment leaves the old or the new record.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PrefsFixture : testing::Test {
+  fs::path folder;
+  std::vector<std::string> warnings;
+  Log::Sink oldSink;
+
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("lunchbox_prefs_" + std::to_string(getpid()) + "_" +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    oldSink = Log::SetSink([this](LogLevel level, std::string_view line) {
+      if (level != LogLevel::Info) warnings.emplace_back(line);
+    });
+  }
+  void TearDown() override {
+    Log::SetSink(std::move(oldSink));
+    Prefs::DeleteAll();
+    fs::remove_all(folder);
+  }
+
+  std::string File() const { return (folder / "prefs.json").string(); }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& text) const {
+    fs::create_directories(folder);
+    std::ofstream(File(), std::ios::binary) << text;
+  }
+};
+
+// A value of about 400 KB whose every part names its version, so a mix of two is detectable.
+constexpr int Parts = 40000;
+std::string BigValue(long version) {
+  std::string part = "v" + std::to_string(version) + ";";
+  std::string value;
+  value.reserve(part.size() * Parts);
+  for (int i = 0; i < Parts; ++i) value += part;
+  return value;
+}
+
+// The version of a value BigValue wrote, or -1 when the value is not one whole version.
+long VersionOf(const std::string& value) {
+  size_t end = value.find(';');
+  if (value.empty() || value[0] != 'v' || end == std::string::npos) return -1;
+  long version = std::atol(value.c_str() + 1);
+  return value == BigValue(version) ? version : -1;
+}
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TEST_F(PrefsFixture, RoundTripAcrossOpen) {
+  Prefs::Open(folder.string());
+  EXPECT_FALSE(Prefs::HasKey("a"));
+  EXPECT_EQ(Prefs::GetString("a", "dflt"), "dflt");
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"QM_SAVE_V1", R"({"level":3,"name":"x \"quoted\" \\ back"})"},
+      {"ключ 🍎", "значение 🥪\nnew line\ttab"},
+      {"empty", ""},
+      {std::string("nul\0key", 7), std::string("a\0b", 3)},
+  };
+  for (auto& [k, v] : cases) Prefs::SetString(k, v);
+  Prefs::SetString("gone", "x");
+  Prefs::DeleteKey("gone");
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_FALSE(fs::exists(File() + ".tmp"));
+
+  Prefs::DeleteAll();
+  Prefs::Open(folder.string());
+  for (auto& [k, v] : cases) {
+    EXPECT_TRUE(Prefs::HasKey(k)) << k;
+    EXPECT_EQ(Prefs::GetString(k), v) << k;
+  }
+  EXPECT_FALSE(Prefs::HasKey("gone"));
+  EXPECT_TRUE(warnings.empty());
+
+  // Clearing and saving empties the file too.
+  Prefs::DeleteAll();
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Open(folder.string());
+  EXPECT_FALSE(Prefs::HasKey("QM_SAVE_V1"));
+}
+
+TEST_F(PrefsFixture, BrokenFileIsKeptAsideAndTheStoreStartsEmpty) {
+  const std::vector<std::string> broken = {"{\"QM_SAVE_V1\": \"{\\\"level\\\":", "", "[1, 2]", "{\"a\": 3}",
+                                           "\xff\xfe garbage"};
+  for (const std::string& text : broken) {
+    warnings.clear();
+    fs::remove(File() + ".bad");
+    Write(text);
+    Prefs::Open(folder.string());
+    EXPECT_FALSE(Prefs::HasKey("QM_SAVE_V1")) << text;
+    ASSERT_EQ(warnings.size(), 1u) << text;
+    EXPECT_EQ(warnings[0].rfind("[Prefs] ", 0), 0u) << warnings[0];
+    EXPECT_EQ(Read(File() + ".bad"), text) << "the broken text is kept as it was";
+
+    // The store works on: a save writes a fresh file and leaves the broken one alone.
+    Prefs::SetString("k", "v");
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Open(folder.string());
+    EXPECT_EQ(Prefs::GetString("k"), "v");
+    EXPECT_EQ(Read(File() + ".bad"), text);
+    fs::remove(File());
+  }
+}
+
+TEST_F(PrefsFixture, FailedSaveReportsFalseAndLeavesTheOldFile) {
+  Prefs::Open(folder.string());
+  Prefs::SetString("k", "old");
+  ASSERT_TRUE(Prefs::Save());
+  std::string before = Read(File());
+
+  // A directory in the temporary file's place makes the write fail.
+  fs::create_directory(File() + ".tmp");
+  Prefs::SetString("k", "new");
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(Read(File()), before);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(warnings.back().rfind("[Prefs] ", 0), 0u) << warnings.back();
+  fs::remove(File() + ".tmp");
+
+  // Invalid UTF-8 never stops a save.
+  Prefs::SetString("bad", "\xc3\x28");
+  EXPECT_TRUE(Prefs::Save());
+  Prefs::Open(folder.string());
+  EXPECT_EQ(Prefs::GetString("k"), "new");
+  EXPECT_TRUE(Prefs::HasKey("bad"));
+}
+
+TEST_F(PrefsFixture, AnInterruptedWriteLeavesTheOldOrTheNewRecordNeverATornOne) {
+  Prefs::Open(folder.string());
+  constexpr int Rounds = 24;
+  constexpr long RoundStride = 1000000;
+
+  for (int round = 0; round < Rounds; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    long base = (round + 1) * RoundStride;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Save two alternating versions until killed, telling the parent after each save.
+      close(pipeFds[0]);
+      const std::string values[2] = {BigValue(base), BigValue(base + 1)};
+      for (int i = 0;; ++i) {
+        Prefs::SetString("big", values[i % 2]);
+        if (!Prefs::Save()) _exit(1);
+        char c = 1;
+        if (write(pipeFds[1], &c, 1) != 1) _exit(2);
+      }
+    }
+    close(pipeFds[1]);
+    auto awaitSave = [&] {
+      char c;
+      return read(pipeFds[0], &c, 1) == 1;
+    };
+
+    // Time one save, then kill at a point that sweeps across a whole save as the rounds go.
+    ASSERT_TRUE(awaitSave());
+    double start = Now();
+    ASSERT_TRUE(awaitSave());
+    double cycle = Now() - start;
+    ASSERT_TRUE(awaitSave());
+    double killAt = Now() + cycle * round / Rounds;
+    while (Now() < killAt) {
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(pipeFds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: exit " << WEXITSTATUS(status);
+
+    // Three saves were seen, so the record is one of this round's two versions, whole.
+    Prefs::Open(folder.string());
+    ASSERT_TRUE(Prefs::HasKey("big")) << "round " << round << ": the record vanished";
+    long version = VersionOf(Prefs::GetString("big"));
+    EXPECT_TRUE(version == base || version == base + 1) << "round " << round << ": torn record";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+  }
+}

@@ -1,0 +1,181 @@
+// The draw pass, checked by pixel probes on an offscreen frame: sorting orders, tint, sliced
+// panels, sprite masks, outlined text, batching and screenshots.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "GL.h"
+#include "engine/Camera.h"
+#include "engine/RenderTarget.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+
+using namespace eng;
+
+namespace {
+
+// 200 x 200 pixels showing 4 x 4 world units: 50 pixels per unit, origin in the middle.
+struct RenderTest : testing::Test {
+  std::unique_ptr<RenderTarget> rt;
+  Camera* cam = nullptr;
+  std::vector<uint8_t> px;
+  std::shared_ptr<Sprite> white, round, dot;
+
+  void SetUp() override {
+    if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
+    rt = std::make_unique<RenderTarget>(200, 200);
+    cam = Node::Create("cam")->Add<Camera>();
+    cam->orthoSize = 2;
+    cam->background = {0, 0, 0, 1};
+    cam->target = rt.get();
+    white = Sprite::Create(Texture::Create(4, 4, std::vector<uint8_t>(64, 255)), {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+    // A rounded tile like the game's: radius 22 of 64 pixels, border 22.
+    std::vector<uint8_t> r(64 * 64 * 4, 255), d(64 * 64 * 4, 255);
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 64; x++) {
+        float dx = std::max({22 - (x + 0.5f), (x + 0.5f) - 42, 0.0f}), dy = std::max({22 - (y + 0.5f), (y + 0.5f) - 42, 0.0f});
+        r[(y * 64 + x) * 4 + 3] = uint8_t(std::clamp(22.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) * 255);
+        d[(y * 64 + x) * 4 + 3] = std::hypot(x - 31.5f, y - 31.5f) < 30 ? 255 : 0;
+      }
+    round = Sprite::Create(Texture::Create(64, 64, r), {0, 0, 64, 64}, {0.5f, 0.5f}, 100, {22, 22, 22, 22});
+    dot = Sprite::Create(Texture::Create(64, 64, d), {0, 0, 64, 64}, {0.5f, 0.5f}, 64);
+  }
+  void TearDown() override {
+    Scene::Clear();
+    rt.reset();
+  }
+
+  SpriteRenderer* Quad(Vec3 pos, Vec2 size, Color c, int order) {
+    auto* r = Node::Create("q")->Add<SpriteRenderer>();
+    r->sprite = white;
+    r->color = c;
+    r->sortingOrder = order;
+    r->node->SetLocalPosition(pos);
+    r->node->SetLocalScale({size.x, size.y, 1});
+    return r;
+  }
+  void Draw() {
+    Graphics::Render(*cam);
+    px = Graphics::ReadPixels(0, 0, 200, 200);
+  }
+  // Pixel at world point (x, y): 50 pixels per unit, image rows from the top.
+  const uint8_t* At(float x, float y) const {
+    int ix = std::clamp(int(100 + x * 50), 0, 199), iy = std::clamp(int(100 - y * 50), 0, 199);
+    return &px[(size_t(iy) * 200 + ix) * 4];
+  }
+  static bool Near(const uint8_t* p, int r, int g, int b, int tol = 8) {
+    return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+  }
+};
+
+}  // namespace
+
+TEST_F(RenderTest, HigherSortingOrderDrawsOnTopWhateverTheCreationOrder) {
+  Quad({0.5f, 0}, {2, 2}, {0, 0, 1, 1}, 5);   // blue, made first, above
+  Quad({-0.5f, 0}, {2, 2}, {1, 0, 0, 1}, 2);  // red below
+  Quad({0, -1.5f}, {1, 0.5f}, {0, 1, 0, 1}, 5);  // same order as blue, made later: above it
+  Draw();
+  EXPECT_TRUE(Near(At(0, 0), 0, 0, 255)) << "overlap is blue";
+  EXPECT_TRUE(Near(At(-1.2f, 0), 255, 0, 0));
+  EXPECT_TRUE(Near(At(0.3f, -1.5f), 0, 255, 0)) << "ties go by creation order";
+  EXPECT_TRUE(Near(At(1.8f, 1.8f), 0, 0, 0));
+}
+
+TEST_F(RenderTest, TintAndFlip) {
+  auto* r = Quad({0, 0}, {2, 2}, {1, 0.5f, 0, 0.5f}, 1);
+  r->flipX = true;
+  Draw();
+  EXPECT_TRUE(Near(At(0, 0), 128, 64, 0, 10)) << "half-transparent orange over black";
+}
+
+TEST_F(RenderTest, SlicedPanelKeepsCornersAndFillsItsSize) {
+  auto* p = Node::Create("panel")->Add<SpriteRenderer>();
+  p->sprite = round;
+  p->drawMode = DrawMode::Sliced;
+  p->size = {3, 1};
+  p->color = {1, 1, 1, 1};
+  Draw();
+  EXPECT_TRUE(Near(At(0, 0), 255, 255, 255));
+  EXPECT_TRUE(Near(At(1.45f, 0), 255, 255, 255)) << "straight edge reaches the full width";
+  EXPECT_TRUE(Near(At(1.49f, 0.49f), 0, 0, 0)) << "corner is rounded off";
+  EXPECT_TRUE(Near(At(0, 0.6f), 0, 0, 0)) << "nothing beyond the size";
+}
+
+TEST_F(RenderTest, MaskClipsInsideRenderersOnly) {
+  Node* m = Node::Create("mask");
+  m->Add<SpriteMask>()->sprite = dot;  // a disc of radius ~0.47 units at the origin
+  auto* inside = Quad({0, 0}, {3, 0.4f}, {0, 1, 0, 1}, 3);
+  inside->maskInteraction = MaskInteraction::VisibleInsideMask;
+  Quad({0, 0}, {0.4f, 3}, {1, 0, 0, 1}, 2);  // not masked
+  Draw();
+  EXPECT_TRUE(Near(At(0.3f, 0), 0, 255, 0)) << "inside the disc";
+  EXPECT_TRUE(Near(At(1.2f, 0), 0, 0, 0)) << "clipped outside the disc";
+  EXPECT_TRUE(Near(At(0, 1.2f), 255, 0, 0)) << "unmasked renderers are not clipped";
+}
+
+TEST_F(RenderTest, OutlinedTextAndTextsDoNotShareOutlines) {
+  auto font = Resources::LoadFont("QM/Fonts/LilitaOne SDF");
+  ASSERT_NE(font, nullptr) << "baked font";
+  auto make = [&](const char* s, float y, float outline) {
+    auto* t = Node::Create("t")->Add<TextRenderer>();
+    t->font = font;
+    t->text = s;
+    t->fontSize = 12;
+    t->color = {1, 1, 1, 1};
+    t->outlineWidth = outline;
+    t->outlineColor = {0, 1, 0, 1};
+    t->node->SetLocalPosition({0, y, 0});
+    return t;
+  };
+  make("I", 1, 0.5f);
+  make("I", -1, 0);
+  Draw();
+  auto scan = [&](float y, bool& face, bool& outline) {
+    face = outline = false;
+    for (float x = -1; x <= 1; x += 0.01f) {
+      const uint8_t* p = At(x, y);
+      face |= Near(p, 255, 255, 255, 30);
+      outline |= p[1] > 150 && p[0] < 80 && p[2] < 80;
+    }
+  };
+  bool face, outline;
+  scan(1, face, outline);
+  EXPECT_TRUE(face);
+  EXPECT_TRUE(outline) << "outlined text shows its outline colour";
+  scan(-1, face, outline);
+  EXPECT_TRUE(face);
+  EXPECT_FALSE(outline) << "the other text keeps no outline";
+}
+
+TEST_F(RenderTest, SameTextureSpritesBatchIntoOneDrawCall) {
+  for (int i = 0; i < 500; i++) Quad({i * 0.005f - 1, 0}, {0.1f, 0.1f}, {1, 1, 1, 1}, i % 2 ? 4 : 2);
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  EXPECT_EQ(Graphics::Stats().quads, 500);
+  auto* other = Node::Create("o")->Add<SpriteRenderer>();
+  other->sprite = dot;
+  other->sortingOrder = 3;  // between the two runs: splits them
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 3);
+}
+
+TEST_F(RenderTest, ScreenshotsAsPngAndJpeg) {
+  Quad({0, 0}, {4, 4}, {1, 0, 0, 1}, 1);
+  Graphics::Render(*cam);
+  auto dir = std::filesystem::temp_directory_path();
+  for (const char* name : {"shot_test.png", "shot_test.jpg"}) {
+    std::string path = (dir / name).string();
+    ASSERT_TRUE(Graphics::Screenshot(*cam, path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(img, nullptr) << name;
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 200);
+    EXPECT_GT(img[0], 230);
+    EXPECT_LT(img[1], 25);
+    stbi_image_free(img);
+    std::filesystem::remove(path);
+  }
+}

@@ -1,0 +1,124 @@
+// The art factory: sprite lookup and its warnings, sizing, generated sprites, texts.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core/Art.h"
+#include "engine/Resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ArtTest : testing::Test {
+  fs::path dir;
+  std::vector<std::string> warnings;
+  eng::Log::Sink old;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("art_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "QM/Art");
+    // A 200 x 100 pixel sprite: 2 x 1 world units at 100 pixels per unit.
+    std::vector<uint8_t> px(200 * 100 * 4, 255);
+    stbi_write_png((dir / "QM/Art/wide.png").c_str(), 200, 100, 4, px.data(), 200 * 4);
+    eng::Resources::SetRoot(dir.string());
+    Art::ClearCache();
+    old = eng::Log::SetSink([this](eng::LogLevel l, std::string_view s) {
+      if (l == eng::LogLevel::Warning) warnings.emplace_back(s);
+    });
+  }
+  void TearDown() override {
+    eng::Log::SetSink(old);
+    Scene::Clear();
+    Art::ClearCache();
+    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
+    fs::remove_all(dir);
+  }
+};
+
+}  // namespace
+
+TEST_F(ArtTest, EmptyKeyGivesNothingAndMissingKeyWarnsOnce) {
+  EXPECT_EQ(Art::S(""), nullptr);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(Art::S("nope"), nullptr);
+  EXPECT_FALSE(Art::Has("nope"));
+  EXPECT_EQ(warnings, std::vector<std::string>{"[Art] missing sprite nope"});
+  EXPECT_NE(Art::S("wide"), nullptr);
+  EXPECT_EQ(Art::S("wide"), Art::S("wide")) << "cached";
+}
+
+TEST_F(ArtTest, SprSizesByWidthOrHeight) {
+  Node* root = Node::Create("root");
+  EXPECT_FLOAT_EQ(Art::Spr("wide", root, {}, 0, 1)->node->LocalScale().x, 1) << "natural size";
+  EXPECT_FLOAT_EQ(Art::Spr("wide", root, {}, 4, 1)->node->LocalScale().x, 2);
+  EXPECT_FLOAT_EQ(Art::Spr("wide", root, {}, 4, 1, true)->node->LocalScale().x, 4);
+  auto* missing = Art::Spr("nope", root, {1, 2, 0}, 4, 7);
+  EXPECT_EQ(missing->sprite, nullptr);
+  EXPECT_EQ(missing->node->name, "nope");
+  EXPECT_FLOAT_EQ(missing->node->LocalScale().x, 1);
+  EXPECT_EQ(missing->sortingOrder, 7);
+  EXPECT_FLOAT_EQ(Art::AspectH("wide"), 0.5f);
+  EXPECT_FLOAT_EQ(Art::AspectH("nope"), 1);
+  EXPECT_FLOAT_EQ(Art::ScaleFor(Art::S("wide"), 3), 1.5f);
+}
+
+TEST_F(ArtTest, GeneratedSprites) {
+  EXPECT_EQ(Art::White()->Size(), (Vec2{1, 1}));
+  EXPECT_NEAR(Art::Dot()->Size().x, 1, 1e-6);
+  auto& tex = *Art::RoundSprite()->texture;
+  EXPECT_EQ(tex.Width(), 64);
+  EXPECT_EQ(Art::RoundSprite()->border.left, 22);
+  // Inside the straight parts fully opaque, the outermost corner pixel transparent, the
+  // edge of the corner circle half covered.
+  EXPECT_EQ(tex.AlphaAt(32, 0), 255);
+  EXPECT_EQ(tex.AlphaAt(0, 0), 0);
+  EXPECT_EQ(tex.AlphaAt(63, 63), 0);
+  EXPECT_EQ(Art::Dot()->texture->AlphaAt(31, 31), 255);
+  EXPECT_EQ(Art::Dot()->texture->AlphaAt(0, 0), 0);
+}
+
+TEST_F(ArtTest, RoundIsSlicedWithFixedCorners) {
+  auto* pill = Art::Round(Node::Create("p"), {}, {1, 0.44f}, Art::Ink, 3);
+  EXPECT_EQ(pill->drawMode, eng::DrawMode::Sliced);
+  EXPECT_EQ(pill->size, (Vec2{1, 0.44f}));
+  EXPECT_FLOAT_EQ(pill->node->LocalScale().x, 1);
+  // Corner radius in world units: the border over pixels per unit. Half the pill's height,
+  // so its ends are full half circles.
+  auto& s = *pill->sprite;
+  EXPECT_FLOAT_EQ(s.border.top / s.pixelsPerUnit, 0.22f);
+  EXPECT_FLOAT_EQ(s.border.bottom / s.pixelsPerUnit + s.border.top / s.pixelsPerUnit, 0.44f);
+}
+
+TEST_F(ArtTest, TextsKeepTheirOwnOutlines) {
+  Node* root = Node::Create("root");
+  auto* a = Art::Text("A", root, {}, 5, Art::Gold, 10);
+  auto* b = Art::Text("B", root, {}, 5, Art::Gold, 10, true, 0.4f, Art::Lime);
+  auto* c = Art::Text("C", root, {}, 5, Art::Ink, 10, false, 0, {}, 6);
+  b->outlineWidth = 0.1f;
+  EXPECT_FLOAT_EQ(a->outlineWidth, 0.22f);
+  EXPECT_EQ(a->outlineColor, (Color{0.36f, 0.16f, 0.52f, 1}));
+  EXPECT_TRUE(a->underlay);
+  EXPECT_EQ(a->underlayOffset, (Vec2{0, -0.6f}));
+  EXPECT_EQ(b->outlineColor, Art::Lime);
+  EXPECT_FALSE(c->underlay);
+  EXPECT_EQ(c->outlineWidth, 0);
+  EXPECT_TRUE(c->wrap);
+  EXPECT_EQ(c->box, (Vec2{6, 4}));
+  EXPECT_FALSE(a->wrap);
+  EXPECT_EQ(a->box, (Vec2{20, 4}));
+}
+
+TEST_F(ArtTest, SetOrderRecursiveReachesTextsAndInactiveChildren) {
+  Node* root = Node::Create("root");
+  auto* s = Art::Quad(root, {}, {1, 1}, Art::Lime, 10);
+  Node* hidden = Art::Group("hidden", root, {});
+  auto* t = Art::Text("x", hidden, {}, 5, Art::Ink, 12);
+  hidden->SetActive(false);
+  Art::SetOrderRecursive(root, 100);
+  EXPECT_EQ(s->sortingOrder, 110);
+  EXPECT_EQ(t->sortingOrder, 112);
+}

@@ -1,0 +1,153 @@
+// The game shell: screen switches with their fades, the per-frame drive of the view, the back
+// key, refits and saving when the app leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Fit.h"
+#include "Core/Game.h"
+#include "Core/Save.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Screen.h"
+
+namespace {
+
+struct Counts {
+  int build = 0, tick = 0, back = 0, relayout = 0;
+};
+
+struct ViewA : View {
+  Counts* c = nullptr;
+  void Build() override { c->build++; }
+  void Tick() override { c->tick++; }
+  void Back() override { c->back++; }
+  void Relayout() override { c->relayout++; }
+};
+struct ViewB : ViewA {};
+struct Broken : View {
+  void Build() override { throw std::runtime_error("no art"); }
+};
+
+struct GameTest : testing::Test {
+  Counts a, b;
+  std::vector<std::string> lines;
+  eng::Log::Sink old;
+
+  void SetUp() override {
+    Time::Reset();
+    Fit::Reset();
+    eng::Input::Reset();
+    eng::Screen::SetSize(1080, 2400);
+    old = eng::Log::SetSink([this](eng::LogLevel, std::string_view s) { lines.emplace_back(s); });
+    Game::OpenFirstScreen = nullptr;
+    Node* boot = Node::Create("Bootstrap");
+    boot->Add<eng::Camera>();
+    boot->Add<Game>();
+  }
+  void TearDown() override {
+    Scene::Clear();
+    Fit::Reset();
+    eng::Log::SetSink(old);
+    eng::Screen::SetSize(540, 960);
+  }
+  static void Frame() {
+    eng::Input::BeginFrame();
+    Scene::Step(1.0f / 60);
+  }
+  template <class T>
+  T* Open(bool fade, Counts* c) {
+    return Game::Go<T>(fade, [c](T* v) { v->c = c; });
+  }
+  int FramesUntilIdle() {
+    int n = 0;
+    while (Game::Busy() && n < 1000) Frame(), n++;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(GameTest, FirstScreenWithoutFade) {
+  auto* v = Open<ViewA>(false, &a);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(Game::Busy()) << "the switch began inside Go";
+  EXPECT_EQ(v->node->name, "ViewA");
+  EXPECT_FALSE(v->Enabled());
+  EXPECT_EQ(FramesUntilIdle(), 1);
+  EXPECT_EQ(a.build, 1);
+  EXPECT_EQ(Game::I()->current, v);
+  EXPECT_EQ(v->root, v->node);
+  EXPECT_EQ(Game::I()->fader->color.a, 0);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[QM] screen ViewA"), lines.end());
+}
+
+TEST_F(GameTest, FadedSwitchDestroysTheOldScreenAndRefusesASecondGo) {
+  auto* first = Open<ViewA>(false, &a);
+  FramesUntilIdle();
+  Ref<Node> oldNode = first->node;
+  auto* second = Open<ViewB>(true, &b);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Open<ViewB>(true, &b), nullptr) << "a second Go during a switch is refused";
+  // Fade out over 0.22 s of real time, even with the game paused.
+  Time::timeScale = 0;
+  int n = 0;
+  while (Game::I()->fader->color.a < 1 && n < 100) Frame(), n++;
+  EXPECT_NEAR(n, 1 + 0.22 * 60, 2);
+  EXPECT_FALSE(oldNode) << "destroyed at the end of the frame the fade ends";
+  EXPECT_EQ(b.build, 0) << "built one frame later";
+  int rest = FramesUntilIdle();
+  EXPECT_NEAR(rest, 1 + 0.25 * 60, 3);
+  EXPECT_EQ(b.build, 1);
+  EXPECT_EQ(Game::I()->fader->color.a, 0);
+  EXPECT_EQ(Game::I()->current, second);
+}
+
+TEST_F(GameTest, ExceptionInBuildDoesNotBlockTheSwitch) {
+  Game::Go<Broken>(true);
+  EXPECT_LT(FramesUntilIdle(), 30);
+  EXPECT_EQ(Game::I()->fader->color.a, 0);
+  bool logged = false;
+  for (auto& l : lines) logged |= l.find("Broken.Build failed: no art") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(GameTest, ViewTicksAndBackOnlyWhenIdle) {
+  Open<ViewA>(false, &a);
+  eng::Input::BackKey();
+  Scene::Step(1.0f / 60);  // busy this frame: neither tick nor back
+  EXPECT_EQ(a.tick, 0);
+  EXPECT_EQ(a.back, 0);
+  Frame();
+  EXPECT_EQ(a.tick, 1);
+  eng::Input::BeginFrame();
+  eng::Input::BackKey();
+  Scene::Step(1.0f / 60);
+  EXPECT_EQ(a.back, 1);
+  Frame();
+  EXPECT_EQ(a.back, 1) << "one press, one Back";
+}
+
+TEST_F(GameTest, ResizeRefitsOnceOnTheNextFrame) {
+  Open<ViewA>(false, &a);
+  FramesUntilIdle();
+  Frame();
+  EXPECT_EQ(a.relayout, 0);
+  eng::Screen::SetSize(1536, 2048);
+  Frame();
+  EXPECT_EQ(a.relayout, 1);
+  EXPECT_FLOAT_EQ(Fit::HalfH, 9.6f);
+  Frame();
+  EXPECT_EQ(a.relayout, 1);
+}
+
+TEST_F(GameTest, LeavingTheAppWritesTheRecord) {
+  eng::Prefs::DeleteKey(Save::Key);
+  Scene::NotifyAppPause(true);
+  EXPECT_TRUE(eng::Prefs::HasKey(Save::Key));
+  eng::Prefs::DeleteKey(Save::Key);
+  Scene::NotifyAppQuit();
+  EXPECT_TRUE(eng::Prefs::HasKey(Save::Key));
+}

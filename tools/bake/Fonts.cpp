@@ -1,0 +1,304 @@
+// bake fonts: each game font becomes a signed-distance-field atlas and its metrics, in the
+// format documented in src/engine/Font.h. FreeType renders every glyph's distance field
+// (FT_RENDER_MODE_SDF), stb_rect_pack packs them into the smallest power-of-two page that
+// holds them all, and stb_image_write writes the page. Output is deterministic: the same
+// fonts give the same bytes.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_ADVANCES_H
+#include <stb_image_write.h>
+#include <stb_rect_pack.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Bake.h"
+
+namespace bake {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int EmPx = 64;    // atlas pixels per em
+constexpr int Spread = 8;   // distance range in atlas pixels either side of the outline
+constexpr int Gap = 1;      // empty pixels around every glyph, so filtering never reads a neighbour
+constexpr int MaxPage = 4096;
+
+struct FontJob {
+  const char* file;  // below the @fontsource folder
+  const char* key;   // resource key, without extension
+};
+
+constexpr FontJob Jobs[] = {
+    {"lilita-one/files/lilita-one-latin-400-normal.woff", "QM/Fonts/LilitaOne SDF"},
+    {"fredoka/files/fredoka-latin-700-normal.woff", "QM/Fonts/Fredoka-Bold SDF"},
+};
+
+// Printable ASCII, Latin-1 and general punctuation (dashes, quotes, bullet, ellipsis), plus a
+// few symbols the latin subsets carry; whatever a font lacks is left out.
+std::vector<uint32_t> Charset() {
+  std::vector<uint32_t> codes;
+  for (uint32_t c = 0x20; c <= 0x7E; c++) codes.push_back(c);
+  for (uint32_t c = 0xA0; c <= 0xFF; c++) codes.push_back(c);
+  for (uint32_t c = 0x2010; c <= 0x2026; c++) codes.push_back(c);
+  for (uint32_t c : {0x0152u, 0x0153u, 0x2039u, 0x203Au, 0x20ACu, 0x2122u, 0x2191u, 0x2193u, 0x2212u})
+    codes.push_back(c);
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+struct BakedGlyph {
+  uint32_t code = 0;
+  FT_UInt index = 0;
+  double advance = 0;           // em
+  int left = 0, top = 0;        // bitmap offset from the pen, pixels, y up
+  int w = 0, h = 0;             // bitmap size, pixels (0 for blank glyphs)
+  std::vector<uint8_t> sdf;     // w * h distances, top row first
+  int ax = 0, ay = 0;           // atlas position, pixels, top-left origin
+};
+
+class FreeType {
+ public:
+  FreeType() {
+    if (FT_Init_FreeType(&lib_)) lib_ = nullptr;
+  }
+  ~FreeType() {
+    if (face_) FT_Done_Face(face_);
+    if (lib_) FT_Done_FreeType(lib_);
+  }
+  FreeType(const FreeType&) = delete;
+  FreeType& operator=(const FreeType&) = delete;
+
+  FT_Library Lib() const { return lib_; }
+  FT_Face Open(const std::string& path) {
+    if (face_) FT_Done_Face(face_);
+    face_ = nullptr;
+    if (FT_New_Face(lib_, path.c_str(), 0, &face_)) face_ = nullptr;
+    return face_;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+// Renders one glyph's distance field; false when FreeType cannot.
+bool RenderGlyph(FT_Face face, BakedGlyph& g) {
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE, &units)) return false;
+  g.advance = double(units) / face->units_per_EM;
+
+  // Unhinted, so the outline (and the bitmap's offset) scales exactly with the em.
+  if (FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (slot->outline.n_contours == 0) return true;  // blank: advance only
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_SDF)) return false;
+
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.w = int(bm.width);
+  g.h = int(bm.rows);
+  g.sdf.resize(size_t(g.w) * g.h);
+  for (int y = 0; y < g.h; y++) {
+    const uint8_t* row = bm.pitch >= 0 ? bm.buffer + size_t(y) * bm.pitch
+                                       : bm.buffer + size_t(g.h - 1 - y) * size_t(-bm.pitch);
+    std::copy(row, row + g.w, g.sdf.begin() + size_t(y) * g.w);
+  }
+  return true;
+}
+
+// Packs the non-blank glyphs into the smallest page (square, or twice as wide as high) that
+// holds them; false when even the largest page is too small.
+bool Pack(std::vector<BakedGlyph>& glyphs, int& pageW, int& pageH) {
+  std::vector<stbrp_rect> rects;
+  for (size_t i = 0; i < glyphs.size(); i++)
+    if (glyphs[i].w > 0)
+      rects.push_back({int(i), glyphs[i].w + 2 * Gap, glyphs[i].h + 2 * Gap, 0, 0, 0});
+
+  for (int h = 64; h <= MaxPage; h *= 2) {
+    for (int w : {h, h * 2}) {
+      if (w > MaxPage) continue;
+      std::vector<stbrp_node> nodes(w);
+      stbrp_context ctx;
+      stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+      if (!stbrp_pack_rects(&ctx, rects.data(), int(rects.size()))) continue;
+      for (const stbrp_rect& r : rects) {
+        glyphs[r.id].ax = r.x + Gap;
+        glyphs[r.id].ay = r.y + Gap;
+      }
+      pageW = w;
+      pageH = h;
+      return true;
+    }
+  }
+  return false;
+}
+
+// RGBA page, top row first: white, with the distance in alpha.
+std::vector<uint8_t> Compose(const std::vector<BakedGlyph>& glyphs, int pageW, int pageH) {
+  std::vector<uint8_t> rgba(size_t(pageW) * pageH * 4, 0);
+  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+  for (const BakedGlyph& g : glyphs)
+    for (int y = 0; y < g.h; y++)
+      for (int x = 0; x < g.w; x++)
+        rgba[(size_t(g.ay + y) * pageW + g.ax + x) * 4 + 3] = g.sdf[size_t(y) * g.w + x];
+  return rgba;
+}
+
+// Kerning pairs from the font's 'kern' table (fonts with only GPOS kerning give none).
+nlohmann::json KerningPairs(FT_Face face, const std::vector<BakedGlyph>& glyphs) {
+  nlohmann::json pairs = nlohmann::json::array();
+  if (!FT_HAS_KERNING(face)) return pairs;
+  for (const BakedGlyph& l : glyphs) {
+    for (const BakedGlyph& r : glyphs) {
+      FT_Vector k{};
+      if (FT_Get_Kerning(face, l.index, r.index, FT_KERNING_UNSCALED, &k) || k.x == 0) continue;
+      pairs.push_back({l.code, r.code, double(k.x) / face->units_per_EM});
+    }
+  }
+  return pairs;
+}
+
+// The metrics file, one glyph and one kerning pair per line so that re-bakes diff well.
+std::string Metrics(FT_Face face, const std::string& name, const std::vector<BakedGlyph>& glyphs, int pageW,
+                    int pageH) {
+  const double upem = face->units_per_EM;
+  nlohmann::ordered_json head;
+  head["name"] = name;
+  head["emPx"] = EmPx;
+  head["spread"] = Spread;
+  head["ascender"] = face->ascender / upem;
+  head["descender"] = face->descender / upem;
+  head["lineHeight"] = face->height / upem;
+  head["atlasW"] = pageW;
+  head["atlasH"] = pageH;
+  std::string out = head.dump();
+  out.pop_back();  // reopen the object for the glyph and kerning lists
+
+  out += ",\n\"glyphs\": [\n";
+  for (size_t i = 0; i < glyphs.size(); i++) {
+    const BakedGlyph& g = glyphs[i];
+    nlohmann::ordered_json j;
+    j["c"] = g.code;
+    j["adv"] = g.advance;
+    j["x"] = double(g.left) / EmPx;
+    j["y"] = double(g.top) / EmPx;
+    j["w"] = double(g.w) / EmPx;
+    j["h"] = double(g.h) / EmPx;
+    j["ax"] = g.ax;
+    j["ay"] = g.ay;
+    j["aw"] = g.w;
+    j["ah"] = g.h;
+    out += "  " + j.dump() + (i + 1 < glyphs.size() ? ",\n" : "\n");
+  }
+  out += "],\n\"kern\": [\n";
+  nlohmann::json kern = KerningPairs(face, glyphs);
+  for (size_t i = 0; i < kern.size(); i++) out += "  " + kern[i].dump() + (i + 1 < kern.size() ? ",\n" : "\n");
+  out += "]}\n";
+  return out;
+}
+
+// Writes through a temporary file, so an interrupted bake never leaves a torn resource.
+bool WriteText(const fs::path& path, const std::string& text) {
+  fs::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f.write(text.data(), std::streamsize(text.size()))) return false;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  return !ec;
+}
+
+bool WritePng(const fs::path& path, int w, int h, const std::vector<uint8_t>& rgba) {
+  fs::path tmp = path;
+  tmp += ".tmp";
+  if (!stbi_write_png(tmp.c_str(), w, h, 4, rgba.data(), w * 4)) return false;
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  return !ec;
+}
+
+int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, const FontJob& job) {
+  const fs::path src = fontsDir / job.file;
+  FT_Face face = ft.Open(src.string());
+  if (!face) {
+    Fail("cannot open font " + src.string() + " (run npm ci in assets/)");
+    return 1;
+  }
+  if (FT_Set_Pixel_Sizes(face, 0, EmPx)) {
+    Fail("cannot size font " + src.string());
+    return 1;
+  }
+
+  std::vector<BakedGlyph> glyphs;
+  for (uint32_t code : Charset()) {
+    BakedGlyph g;
+    g.code = code;
+    g.index = FT_Get_Char_Index(face, code);
+    if (g.index == 0) continue;
+    if (!RenderGlyph(face, g)) {
+      Fail("cannot render U+" + std::to_string(code) + " of " + src.string());
+      return 1;
+    }
+    glyphs.push_back(std::move(g));
+  }
+
+  int pageW = 0, pageH = 0;
+  if (!Pack(glyphs, pageW, pageH)) {
+    Fail("glyphs of " + src.string() + " do not fit a " + std::to_string(MaxPage) + " page");
+    return 1;
+  }
+
+  const fs::path base = outDir / job.key;
+  std::error_code ec;
+  fs::create_directories(base.parent_path(), ec);
+  const std::string name = base.filename().string();
+  fs::path png = base, json = base;
+  png += ".png";
+  json += ".json";
+  // The metrics file goes last: the build treats it as the step's output.
+  if (!WritePng(png, pageW, pageH, Compose(glyphs, pageW, pageH)) ||
+      !WriteText(json, Metrics(face, name, glyphs, pageW, pageH))) {
+    Fail("cannot write " + base.string());
+    return 1;
+  }
+  std::printf("bake fonts: %s: %zu glyphs, %dx%d atlas\n", name.c_str(), glyphs.size(), pageW, pageH);
+  return 0;
+}
+
+}  // namespace
+
+int BakeFonts(const Args& args) {
+  if (!args.Has("fonts") || !args.Has("out")) {
+    Fail("fonts needs --fonts <dir of @fontsource> and --out <res dir>");
+    return 2;
+  }
+  FreeType ft;
+  if (!ft.Lib()) {
+    Fail("cannot start FreeType");
+    return 1;
+  }
+  // Both SDF renderers (from outlines, and from bitmaps for bitmap-only glyphs) share the range.
+  FT_Int spread = Spread;
+  FT_Property_Set(ft.Lib(), "sdf", "spread", &spread);
+  FT_Property_Set(ft.Lib(), "bsdf", "spread", &spread);
+
+  for (const FontJob& job : Jobs)
+    if (int rc = BakeFont(ft, args.Get("fonts"), args.Get("out"), job)) return rc;
+  return 0;
+}
+
+}  // namespace bake
