@@ -4,16 +4,23 @@
 // scales by fontSize / 10 world units, so a font size of 10 gives an em of one world unit.
 //
 // Files, for a key such as "QM/Fonts/LilitaOne SDF":
-//   <key>.png   the distance atlas; alpha holds the distance, 0.5 (128) on the outline,
-//               1 inside; spread = the distance range in atlas pixels either side of the edge
-//   <key>.json  { "name", "emPx", "spread", "ascender", "descender", "lineHeight",
-//                 "atlasW", "atlasH",
+//   <key>.png   the distance atlas: RGB white, alpha = 128 + 128 * d / spread clamped to 0..255,
+//               d being the distance to the outline in atlas pixels, positive inside. So alpha
+//               128 (a sampled value of 128/255, not 0.5) is exactly the outline, 255 is spread
+//               pixels or more inside, 0 spread pixels or more outside.
+//   <key>.json  { "name", "emPx": atlas pixels per em, "spread": atlas pixels,
+//                 "ascender", "descender" (negative), "lineHeight": baseline to baseline,
+//                 "atlasW", "atlasH": page size in pixels,
 //                 "glyphs": [ { "c": code point, "adv": advance,
 //                               "x", "y": quad offset of its left and top edge from the pen on
 //                                         the baseline (y up), "w", "h": quad size,
 //                               "ax", "ay", "aw", "ah": atlas rect in pixels, top-left origin
 //                             } ],
 //                 "kern": [ [left code, right code, adjustment], ... ] }
+//   Glyphs are listed by code point. A quad is its atlas rect at emPx pixels per em (w = aw /
+//   emPx), so it holds the ink plus a margin of spread pixels all round for outlines and
+//   shadows; blank glyphs (space) have w = h = 0. The kerning adjustment is added to the pen
+//   between the pair (negative: closer).
 
 #include <cstdint>
 #include <memory>

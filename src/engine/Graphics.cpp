@@ -67,7 +67,7 @@ precision mediump float;
 uniform sampler2D uTex;
 varying vec2 vUV; varying vec4 vFace; varying vec4 vOutline; varying vec4 vParams;
 void main() {
-  float u = (texture2D(uTex, vUV).a - 0.5) * 2.0;
+  float u = (texture2D(uTex, vUV).a * 255.0 - 128.0) / 128.0;  // the baker puts the edge at 128
   float w = vParams.x;
   float aa = vParams.y;
   if (vParams.z > 0.5) {

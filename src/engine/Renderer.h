@@ -91,7 +91,7 @@ class TextRenderer : public Renderer {
   Bounds bounds_;
   // What the cached layout was made from.
   std::string lText_;
-  const Font* lFont_ = nullptr;
+  std::shared_ptr<Font> lFont_;  // held, so its address cannot be reused while cached
   float lSize_ = -1;
   bool lWrap_ = false;
   Vec2 lBox_;

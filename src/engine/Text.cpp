@@ -7,7 +7,10 @@
 // on x = 0, or against the box's left or right edge. The block of lines is centred on y = 0
 // from the first line's ascender to the last line's descender, one lineHeight apart.
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/Renderer.h"
 
@@ -48,14 +51,14 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
 // takes the font's space advance.
 class Pen {
  public:
-  explicit Pen(const Font& font) : font_(font) {
+  explicit Pen(const Font& font) : font_(&font) {
     const Glyph* space = font.Find(Space);
     spaceAdvance_ = space ? space->advance : FallbackSpaceAdvance;
   }
 
   // The glyph to draw for `c` (null when there is none) and the pen position to draw it at.
   const Glyph* Step(uint32_t c, float& drawAt) {
-    const Glyph* g = font_.Find(c);
+    const Glyph* g = font_->Find(c);
     if (!g) {
       if (IsSpace(c)) {
         x_ += spaceAdvance_;
@@ -64,7 +67,7 @@ class Pen {
       drawAt = x_;
       return nullptr;
     }
-    if (prev_) x_ += font_.Kerning(prev_, c);
+    if (prev_) x_ += font_->Kerning(prev_, c);
     drawAt = x_;
     x_ += g->advance;
     prev_ = c;
@@ -73,7 +76,7 @@ class Pen {
   float X() const { return x_; }
 
  private:
-  const Font& font_;
+  const Font* font_;
   float spaceAdvance_ = 0;
   float x_ = 0;
   uint32_t prev_ = 0;  // last drawn code, for kerning
@@ -94,6 +97,7 @@ float LineWidth(const Font& font, const std::vector<uint32_t>& line) {
 void WrapParagraph(const Font& font, const std::vector<uint32_t>& para, float maxWidth,
                    std::vector<std::vector<uint32_t>>& lines) {
   std::vector<uint32_t> line;
+  Pen pen(font);             // at the end of `line`
   bool lineHasWord = false;  // leading spaces alone never make a line of their own
   size_t i = 0;
   while (i < para.size()) {
@@ -103,15 +107,19 @@ void WrapParagraph(const Font& font, const std::vector<uint32_t>& para, float ma
     size_t wordEnd = wordStart;
     while (wordEnd < para.size() && para[wordEnd] != Space) wordEnd++;
 
-    std::vector<uint32_t> candidate = line;
-    candidate.insert(candidate.end(), para.begin() + i, para.begin() + wordEnd);
-    bool fits = LineWidth(font, candidate) <= maxWidth + 1e-4f;
+    Pen trial = pen;
+    float at = 0;
+    for (size_t k = i; k < wordEnd; k++) trial.Step(para[k], at);
+    const bool fits = trial.X() <= maxWidth + 1e-4f;
     if (!fits && lineHasWord && wordEnd > wordStart) {
       // The gap becomes the break; the word starts the next line.
       lines.push_back(std::move(line));
       line.assign(para.begin() + wordStart, para.begin() + wordEnd);
+      pen = Pen(font);
+      for (uint32_t c : line) pen.Step(c, at);
     } else {
-      line = std::move(candidate);
+      line.insert(line.end(), para.begin() + i, para.begin() + wordEnd);
+      pen = trial;
     }
     lineHasWord = lineHasWord || wordEnd > wordStart;
     i = wordEnd;
@@ -124,13 +132,17 @@ std::vector<std::vector<uint32_t>> BreakLines(const Font& font, const std::vecto
   std::vector<std::vector<uint32_t>> lines;
   std::vector<uint32_t> para;
   auto flush = [&] {
-    if (wrap) WrapParagraph(font, para, maxWidth, lines);
-    else lines.push_back(para);
+    if (wrap)
+      WrapParagraph(font, para, maxWidth, lines);
+    else
+      lines.push_back(para);
     para.clear();
   };
   for (uint32_t c : codes) {
-    if (c == '\n') flush();
-    else if (c != '\r') para.push_back(c);
+    if (c == '\n')
+      flush();
+    else if (c != '\r')
+      para.push_back(c);
   }
   flush();
   return lines;
@@ -144,7 +156,7 @@ Bounds TextRenderer::TextBounds() {
 }
 
 const std::vector<TextRenderer::Quad>& TextRenderer::Quads() {
-  if (text != lText_ || font.get() != lFont_ || fontSize != lSize_ || wrap != lWrap_ || box != lBox_ ||
+  if (text != lText_ || font != lFont_ || fontSize != lSize_ || wrap != lWrap_ || box != lBox_ ||
       align != lAlign_)
     Relayout();
   return quads_;
@@ -152,7 +164,7 @@ const std::vector<TextRenderer::Quad>& TextRenderer::Quads() {
 
 void TextRenderer::Relayout() {
   lText_ = text;
-  lFont_ = font.get();
+  lFont_ = font;
   lSize_ = fontSize;
   lWrap_ = wrap;
   lBox_ = box;
@@ -164,7 +176,8 @@ void TextRenderer::Relayout() {
   const float scale = fontSize / 10;
   const auto lines = BreakLines(*font, DecodeUtf8(text), wrap, box.x / scale);
   const float lineStep = font->lineHeight * scale;
-  float baseline = (float(lines.size() - 1) * font->lineHeight - font->ascender - font->descender) / 2 * scale;
+  float baseline =
+      (float(lines.size() - 1) * font->lineHeight - font->ascender - font->descender) / 2 * scale;
 
   Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
   for (const auto& line : lines) {

@@ -1,13 +1,16 @@
 // bake fonts: each game font becomes a signed-distance-field atlas and its metrics, in the
 // format documented in src/engine/Font.h. FreeType renders every glyph's distance field
-// (FT_RENDER_MODE_SDF), stb_rect_pack packs them into the smallest power-of-two page that
-// holds them all, and stb_image_write writes the page. Output is deterministic: the same
-// fonts give the same bytes.
+// (FT_RENDER_MODE_SDF: 128 on the outline, 128 / Spread per pixel of distance, larger inside),
+// stb_rect_pack packs them into the smallest power-of-two page that holds them all, and
+// stb_image_write writes the page. Kerning comes from the font's 'kern' table or, as in most
+// web fonts, from its GPOS pair positioning (Gpos.cpp). The same fonts give the same bytes.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 #include FT_ADVANCES_H
+#include FT_TRUETYPE_TAGS_H
+#include FT_TRUETYPE_TABLES_H
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "Bake.h"
+#include "Gpos.h"
 
 namespace bake {
 
@@ -27,9 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int EmPx = 64;    // atlas pixels per em
-constexpr int Spread = 8;   // distance range in atlas pixels either side of the outline
-constexpr int Gap = 1;      // empty pixels around every glyph, so filtering never reads a neighbour
+constexpr int EmPx = 64;   // atlas pixels per em
+constexpr int Spread = 8;  // distance range in atlas pixels either side of the outline
+// Empty pixels around every glyph: filtering at a quad's edge, and a shadow sampled a few
+// pixels off the quad, read empty distance rather than a neighbour's.
+constexpr int Gap = 4;
 constexpr int MaxPage = 4096;
 
 struct FontJob {
@@ -55,14 +61,22 @@ std::vector<uint32_t> Charset() {
   return codes;
 }
 
+// An 8-bit glyph bitmap, top row first, placed by its offset from the pen (pixels, y up).
+struct Bitmap {
+  int left = 0, top = 0;
+  int w = 0, h = 0;  // 0 for blank glyphs
+  std::vector<uint8_t> px;
+
+  uint8_t At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y) * w + x] : 0; }
+};
+
 struct BakedGlyph {
   uint32_t code = 0;
   FT_UInt index = 0;
-  double advance = 0;           // em
-  int left = 0, top = 0;        // bitmap offset from the pen, pixels, y up
-  int w = 0, h = 0;             // bitmap size, pixels (0 for blank glyphs)
-  std::vector<uint8_t> sdf;     // w * h distances, top row first
-  int ax = 0, ay = 0;           // atlas position, pixels, top-left origin
+  double advance = 0;       // em
+  Bitmap sdf;               // the distance field
+  int ax = 0, ay = 0;       // atlas position, pixels, top-left origin
+  bool fromBitmap = false;  // distances measured on the rasterised glyph, not its outline
 };
 
 class FreeType {
@@ -90,32 +104,62 @@ class FreeType {
   FT_Face face_ = nullptr;
 };
 
+// Copies the slot's 8-bit bitmap and its placement.
+bool Grab(FT_GlyphSlot slot, Bitmap& out) {
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.w = int(bm.width);
+  out.h = int(bm.rows);
+  out.px.resize(size_t(out.w) * out.h);
+  for (int y = 0; y < out.h; y++) {
+    const uint8_t* row = bm.pitch >= 0 ? bm.buffer + size_t(y) * bm.pitch
+                                       : bm.buffer + size_t(out.h - 1 - y) * size_t(-bm.pitch);
+    std::copy(row, row + out.w, out.px.begin() + size_t(y) * out.w);
+  }
+  return true;
+}
+
+// True when the distance field calls a pixel inside (or outside) by a pixel or more that the
+// rasterised coverage plainly puts on the other side. Edge pixels are not judged.
+bool SignsDisagree(const Bitmap& sdf, const Bitmap& coverage) {
+  constexpr int OnePixel = 128 / Spread;
+  for (int y = 0; y < sdf.h; y++) {
+    for (int x = 0; x < sdf.w; x++) {
+      const int d = sdf.At(x, y), c = coverage.At(x + sdf.left - coverage.left, y + coverage.top - sdf.top);
+      if ((c > 200 && d < 128 - OnePixel) || (c < 50 && d > 128 + OnePixel)) return true;
+    }
+  }
+  return false;
+}
+
+bool LoadOutline(FT_Face face, FT_UInt index) {
+  // Unhinted, so the outline (and the bitmap's offset) scales exactly with the em.
+  return !FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) &&
+         face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+}
+
 // Renders one glyph's distance field; false when FreeType cannot.
 bool RenderGlyph(FT_Face face, BakedGlyph& g) {
   FT_Fixed units = 0;
   if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE, &units)) return false;
   g.advance = double(units) / face->units_per_EM;
 
-  // Unhinted, so the outline (and the bitmap's offset) scales exactly with the em.
-  if (FT_Load_Glyph(face, g.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return false;
+  if (!LoadOutline(face, g.index)) return false;
   FT_GlyphSlot slot = face->glyph;
-  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   if (slot->outline.n_contours == 0) return true;  // blank: advance only
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_SDF)) return false;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) || !Grab(slot, g.sdf)) return false;
 
-  const FT_Bitmap& bm = slot->bitmap;
-  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
-  g.left = slot->bitmap_left;
-  g.top = slot->bitmap_top;
-  g.w = int(bm.width);
-  g.h = int(bm.rows);
-  g.sdf.resize(size_t(g.w) * g.h);
-  for (int y = 0; y < g.h; y++) {
-    const uint8_t* row = bm.pitch >= 0 ? bm.buffer + size_t(y) * bm.pitch
-                                       : bm.buffer + size_t(g.h - 1 - y) * size_t(-bm.pitch);
-    std::copy(row, row + g.w, g.sdf.begin() + size_t(y) * g.w);
-  }
-  return true;
+  // The outline renderer measures to every contour, so where contours overlap (as in fonts
+  // instanced from variable ones) it gets the sign wrong inside the glyph. Such a glyph takes
+  // its distances from its rasterised coverage instead, which overlaps cannot fool.
+  Bitmap coverage;
+  if (!LoadOutline(face, g.index) || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) || !Grab(slot, coverage))
+    return false;
+  if (!SignsDisagree(g.sdf, coverage)) return true;
+  g.fromBitmap = true;
+  return !FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) && Grab(slot, g.sdf);
 }
 
 // Packs the non-blank glyphs into the smallest page (square, or twice as wide as high) that
@@ -123,8 +167,8 @@ bool RenderGlyph(FT_Face face, BakedGlyph& g) {
 bool Pack(std::vector<BakedGlyph>& glyphs, int& pageW, int& pageH) {
   std::vector<stbrp_rect> rects;
   for (size_t i = 0; i < glyphs.size(); i++)
-    if (glyphs[i].w > 0)
-      rects.push_back({int(i), glyphs[i].w + 2 * Gap, glyphs[i].h + 2 * Gap, 0, 0, 0});
+    if (glyphs[i].sdf.w > 0)
+      rects.push_back({int(i), glyphs[i].sdf.w + 2 * Gap, glyphs[i].sdf.h + 2 * Gap, 0, 0, 0});
 
   for (int h = 64; h <= MaxPage; h *= 2) {
     for (int w : {h, h * 2}) {
@@ -150,29 +194,43 @@ std::vector<uint8_t> Compose(const std::vector<BakedGlyph>& glyphs, int pageW, i
   std::vector<uint8_t> rgba(size_t(pageW) * pageH * 4, 0);
   for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
   for (const BakedGlyph& g : glyphs)
-    for (int y = 0; y < g.h; y++)
-      for (int x = 0; x < g.w; x++)
-        rgba[(size_t(g.ay + y) * pageW + g.ax + x) * 4 + 3] = g.sdf[size_t(y) * g.w + x];
+    for (int y = 0; y < g.sdf.h; y++)
+      for (int x = 0; x < g.sdf.w; x++) rgba[(size_t(g.ay + y) * pageW + g.ax + x) * 4 + 3] = g.sdf.At(x, y);
   return rgba;
 }
 
-// Kerning pairs from the font's 'kern' table (fonts with only GPOS kerning give none).
+// The face's GPOS table, empty when it has none.
+std::vector<uint8_t> GposTable(FT_Face face) {
+  FT_ULong size = 0;
+  if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &size) || size == 0) return {};
+  std::vector<uint8_t> table(size);
+  if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, table.data(), &size)) return {};
+  return table;
+}
+
+// Kerning pairs among the baked glyphs, in em: from the font's 'kern' table, or else from the
+// pair positioning of its GPOS table (where web fonts keep it).
 nlohmann::json KerningPairs(FT_Face face, const std::vector<BakedGlyph>& glyphs) {
   nlohmann::json pairs = nlohmann::json::array();
-  if (!FT_HAS_KERNING(face)) return pairs;
+  const bool kernTable = FT_HAS_KERNING(face);
+  GposKerning gpos(kernTable ? std::vector<uint8_t>{} : GposTable(face));
   for (const BakedGlyph& l : glyphs) {
     for (const BakedGlyph& r : glyphs) {
       FT_Vector k{};
-      if (FT_Get_Kerning(face, l.index, r.index, FT_KERNING_UNSCALED, &k) || k.x == 0) continue;
-      pairs.push_back({l.code, r.code, double(k.x) / face->units_per_EM});
+      if (kernTable) {
+        if (FT_Get_Kerning(face, l.index, r.index, FT_KERNING_UNSCALED, &k)) continue;
+      } else if (gpos.Valid() && l.index <= 0xFFFF && r.index <= 0xFFFF) {
+        k.x = gpos.Get(uint16_t(l.index), uint16_t(r.index));
+      }
+      if (k.x != 0) pairs.push_back({l.code, r.code, double(k.x) / face->units_per_EM});
     }
   }
   return pairs;
 }
 
 // The metrics file, one glyph and one kerning pair per line so that re-bakes diff well.
-std::string Metrics(FT_Face face, const std::string& name, const std::vector<BakedGlyph>& glyphs, int pageW,
-                    int pageH) {
+std::string Metrics(FT_Face face, const std::string& name, const std::vector<BakedGlyph>& glyphs,
+                    const nlohmann::json& kern, int pageW, int pageH) {
   const double upem = face->units_per_EM;
   nlohmann::ordered_json head;
   head["name"] = name;
@@ -192,19 +250,19 @@ std::string Metrics(FT_Face face, const std::string& name, const std::vector<Bak
     nlohmann::ordered_json j;
     j["c"] = g.code;
     j["adv"] = g.advance;
-    j["x"] = double(g.left) / EmPx;
-    j["y"] = double(g.top) / EmPx;
-    j["w"] = double(g.w) / EmPx;
-    j["h"] = double(g.h) / EmPx;
+    j["x"] = double(g.sdf.left) / EmPx;
+    j["y"] = double(g.sdf.top) / EmPx;
+    j["w"] = double(g.sdf.w) / EmPx;
+    j["h"] = double(g.sdf.h) / EmPx;
     j["ax"] = g.ax;
     j["ay"] = g.ay;
-    j["aw"] = g.w;
-    j["ah"] = g.h;
+    j["aw"] = g.sdf.w;
+    j["ah"] = g.sdf.h;
     out += "  " + j.dump() + (i + 1 < glyphs.size() ? ",\n" : "\n");
   }
   out += "],\n\"kern\": [\n";
-  nlohmann::json kern = KerningPairs(face, glyphs);
-  for (size_t i = 0; i < kern.size(); i++) out += "  " + kern[i].dump() + (i + 1 < kern.size() ? ",\n" : "\n");
+  for (size_t i = 0; i < kern.size(); i++)
+    out += "  " + kern[i].dump() + (i + 1 < kern.size() ? ",\n" : "\n");
   out += "]}\n";
   return out;
 }
@@ -231,6 +289,12 @@ bool WritePng(const fs::path& path, int w, int h, const std::vector<uint8_t>& rg
   return !ec;
 }
 
+std::string Hex(uint32_t code) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X", code);
+  return buf;
+}
+
 int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, const FontJob& job) {
   const fs::path src = fontsDir / job.file;
   FT_Face face = ft.Open(src.string());
@@ -250,11 +314,14 @@ int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, con
     g.index = FT_Get_Char_Index(face, code);
     if (g.index == 0) continue;
     if (!RenderGlyph(face, g)) {
-      Fail("cannot render U+" + std::to_string(code) + " of " + src.string());
+      Fail("cannot render U+" + Hex(code) + " of " + src.string());
       return 1;
     }
     glyphs.push_back(std::move(g));
   }
+  std::string overlapped;
+  for (const BakedGlyph& g : glyphs)
+    if (g.fromBitmap) overlapped += " U+" + Hex(g.code);
 
   int pageW = 0, pageH = 0;
   if (!Pack(glyphs, pageW, pageH)) {
@@ -262,6 +329,8 @@ int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, con
     return 1;
   }
 
+  const nlohmann::json kern = KerningPairs(face, glyphs);
+  const size_t kernCount = kern.size();
   const fs::path base = outDir / job.key;
   std::error_code ec;
   fs::create_directories(base.parent_path(), ec);
@@ -271,11 +340,15 @@ int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, con
   json += ".json";
   // The metrics file goes last: the build treats it as the step's output.
   if (!WritePng(png, pageW, pageH, Compose(glyphs, pageW, pageH)) ||
-      !WriteText(json, Metrics(face, name, glyphs, pageW, pageH))) {
+      !WriteText(json, Metrics(face, name, glyphs, kern, pageW, pageH))) {
     Fail("cannot write " + base.string());
     return 1;
   }
-  std::printf("bake fonts: %s: %zu glyphs, %dx%d atlas\n", name.c_str(), glyphs.size(), pageW, pageH);
+  std::printf("bake fonts: %s: %zu glyphs, %dx%d atlas, %zu kerning pairs\n", name.c_str(), glyphs.size(),
+              pageW, pageH, kernCount);
+  if (!overlapped.empty())
+    std::printf("bake fonts: %s: overlapping contours, distances from the bitmap:%s\n", name.c_str(),
+                overlapped.c_str());
   return 0;
 }
 
