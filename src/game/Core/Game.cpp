@@ -7,8 +7,10 @@
 
 #include "Core/Art.h"
 #include "Core/Fit.h"
+#include "Core/Fx.h"
 #include "Core/Save.h"
 #include "Core/Tw.h"
+#include "UI/Btn.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
@@ -52,6 +54,8 @@ Seq Game::Switch(View* next, bool fade) {
   current = nullptr;
 
   Tw::KillTag("screen");
+  Fx::Clear();
+  Btn::TopLayer = 0;
   co_await NextFrame();  // the old screen is really gone now
 
   if (View* v = nextRef.Get()) {
@@ -98,6 +102,7 @@ void Game::Update() {
     Fit::Setup();
     if (current) current->Relayout();
   }
+  if (!busy) Btn::Tick();
   if (current && !busy) current->Tick();
   if (eng::Input::BackDown() && current && !busy) current->Back();
 }
