@@ -9,6 +9,7 @@
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Save.h"
+#include "Core/Sfx.h"
 #include "Core/Tw.h"
 #include "UI/Btn.h"
 #include "engine/Camera.h"
@@ -33,6 +34,7 @@ void Game::Awake() {
   Fit::Cam = eng::Camera::Main();
   Fit::Setup();
   Save::Load();
+  Sfx::Warm();
   // The fader covers everything, above all the game draws; only its alpha ever changes.
   Node* camNode = Fit::Cam ? Fit::Cam->node : node;
   fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader");
@@ -55,6 +57,7 @@ Seq Game::Switch(View* next, bool fade) {
 
   Tw::KillTag("screen");
   Fx::Clear();
+  Sfx::StopLoops();
   Btn::TopLayer = 0;
   co_await NextFrame();  // the old screen is really gone now
 

@@ -1,0 +1,446 @@
+#include "engine/Audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+// The implementation is in the stb library; this is only its declarations.
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include "engine/Log.h"
+
+namespace eng {
+
+// Device and registry
+
+struct Audio::State {
+  enum class Mode { Unopened, Default, Loopback, Silent };
+  Mode mode = Mode::Unopened;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  LPALCRENDERSAMPLESSOFT render = nullptr;
+  int channels = 1;  // of the loopback device
+  bool paused = false;
+  bool warned = false;
+  // Every live source and clip, so that closing the device can release their OpenAL objects
+  // and the global pause can reach every source.
+  std::vector<AudioSource*> sources;
+  std::vector<AudioClip*> clips;
+};
+
+Audio::State& Audio::S() {
+  // NOTE: never destroyed: sources held by static objects may outlive any static here.
+  static State* s = new State;
+  return *s;
+}
+
+namespace {
+
+template <class T>
+void Unregister(std::vector<T*>& list, T* item) {
+  std::erase(list, item);
+}
+
+bool InTestRun() {
+  const char* v = std::getenv("LUNCHBOX_TEST");
+  return v && *v;
+}
+
+}  // namespace
+
+bool Audio::Ready() {
+  State& s = S();
+  if (s.context) return true;
+  if (s.mode != State::Mode::Unopened) return false;
+  return Open();
+}
+
+bool Audio::Open() {
+  State& s = S();
+  if (s.mode == State::Mode::Default && s.context) return true;
+  Close();
+  s.mode = State::Mode::Silent;
+  if (InTestRun()) return false;
+
+  s.device = alcOpenDevice(nullptr);
+  if (s.device) s.context = alcCreateContext(s.device, nullptr);
+  if (!s.context || !alcMakeContextCurrent(s.context)) {
+    if (!s.warned) Log::Warning("[Audio] no audio device; sound is off");
+    s.warned = true;
+    Close();
+    s.mode = State::Mode::Silent;
+    return false;
+  }
+  s.mode = State::Mode::Default;
+  return true;
+}
+
+bool Audio::OpenLoopback(int sampleRate, int channels) {
+  State& s = S();
+  Close();
+  s.mode = State::Mode::Silent;
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+  auto open =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  s.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!open || !s.render) return false;
+
+  s.channels = channels == 2 ? 2 : 1;
+  // No HRTF and no output limiter, so that what is rendered is the plain mix.
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          s.channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_FLOAT_SOFT,
+                          ALC_FREQUENCY,
+                          sampleRate,
+                          ALC_HRTF_SOFT,
+                          ALC_FALSE,
+                          ALC_OUTPUT_LIMITER_SOFT,
+                          ALC_FALSE,
+                          0};
+  s.device = open(nullptr);
+  if (s.device) s.context = alcCreateContext(s.device, attrs);
+  if (!s.context || !alcMakeContextCurrent(s.context)) {
+    Close();
+    s.mode = State::Mode::Silent;
+    return false;
+  }
+  s.mode = State::Mode::Loopback;
+  return true;
+}
+
+void Audio::OpenSilent() {
+  Close();
+  S().mode = State::Mode::Silent;
+}
+
+void Audio::Close() {
+  State& s = S();
+  // Sources first: a buffer still attached to a source cannot be deleted.
+  if (s.context) {
+    for (AudioSource* src : s.sources) src->Release();
+    for (AudioClip* clip : s.clips) clip->Release();
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+  }
+  if (s.device) alcCloseDevice(s.device);
+  s.context = nullptr;
+  s.device = nullptr;
+  s.render = nullptr;
+  s.mode = State::Mode::Unopened;
+}
+
+bool Audio::HasDevice() { return S().context != nullptr; }
+
+bool Audio::IsLoopback() { return S().mode == State::Mode::Loopback && S().context; }
+
+std::vector<float> Audio::Render(int frames) {
+  State& s = S();
+  if (frames <= 0) return {};
+  if (!IsLoopback()) return std::vector<float>(size_t(frames));
+  std::vector<float> out(size_t(frames) * s.channels);
+  s.render(s.device, out.data(), frames);
+  return out;
+}
+
+// Global pause
+
+void Audio::SetPaused(bool paused) {
+  State& s = S();
+  if (s.paused == paused) return;
+  s.paused = paused;
+  for (AudioSource* src : s.sources) {
+    if (!src->id_) continue;
+    if (paused) {
+      ALint state = 0;
+      alGetSourcei(src->id_, AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING) continue;
+      alSourcePause(src->id_);
+      src->held_ = true;
+    } else if (src->held_) {
+      // Resumes a paused source where it was; starts one played during the pause.
+      alSourcePlay(src->id_);
+      src->held_ = false;
+    }
+  }
+}
+
+bool Audio::IsPaused() { return S().paused; }
+
+// Decoding
+
+namespace {
+
+uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// RIFF/WAVE with PCM samples: the "fmt " and "data" chunks, in any order among others. A data
+// chunk that claims more than the file holds (a writer that never finished) keeps what is there.
+std::optional<AudioClip::Pcm> ParseWav(const std::vector<uint8_t>& d, std::string& why) {
+  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4)) {
+    why = "not a WAVE file";
+    return std::nullopt;
+  }
+  const uint8_t* fmt = nullptr;
+  const uint8_t* data = nullptr;
+  size_t fmtSize = 0, dataSize = 0;
+  for (size_t at = 12; at + 8 <= d.size();) {
+    size_t size = U32(d.data() + at + 4);
+    size_t body = std::min(size, d.size() - at - 8);
+    if (!std::memcmp(d.data() + at, "fmt ", 4)) {
+      fmt = d.data() + at + 8;
+      fmtSize = body;
+    } else if (!std::memcmp(d.data() + at, "data", 4)) {
+      data = d.data() + at + 8;
+      dataSize = body;
+    }
+    at += 8 + body + (size & 1);  // chunks are padded to an even length
+  }
+  if (!fmt || fmtSize < 16 || !data) {
+    why = "no fmt or data chunk";
+    return std::nullopt;
+  }
+
+  uint16_t tag = U16(fmt);
+  // WAVE_FORMAT_EXTENSIBLE names the real format in the first two bytes of its sub-format GUID.
+  if (tag == 0xFFFE && fmtSize >= 26) tag = U16(fmt + 24);
+  int channels = U16(fmt + 2);
+  int rate = int(U32(fmt + 4));
+  int bits = U16(fmt + 14);
+  if (tag != 1 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2) || rate < 1000 ||
+      rate > 384000) {
+    why = "unsupported format (" + std::to_string(tag) + ", " + std::to_string(channels) + " channels, " +
+          std::to_string(bits) + " bits, " + std::to_string(rate) + " Hz)";
+    return std::nullopt;
+  }
+  size_t count = dataSize / size_t(channels * bits / 8) * channels;
+  if (count == 0) {
+    why = "no samples";
+    return std::nullopt;
+  }
+
+  AudioClip::Pcm pcm{channels, rate, std::vector<int16_t>(count)};
+  for (size_t i = 0; i < count; i++)
+    pcm.samples[i] = bits == 8 ? int16_t((data[i] - 128) * 256) : int16_t(U16(data + 2 * i));
+  return pcm;
+}
+
+std::optional<AudioClip::Pcm> DecodeVorbis(const std::string& path, std::string& why) {
+  int channels = 0, rate = 0;
+  short* out = nullptr;
+  int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &out);
+  std::optional<AudioClip::Pcm> pcm;
+  if (frames <= 0 || !out)
+    why = "not a readable Vorbis stream";
+  else if (channels != 1 && channels != 2)
+    why = std::to_string(channels) + " channels";
+  else
+    pcm = AudioClip::Pcm{channels, rate, std::vector<int16_t>(out, out + size_t(frames) * channels)};
+  std::free(out);
+  return pcm;
+}
+
+std::string StemOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+// AudioClip
+
+std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
+  std::optional<std::vector<uint8_t>> bytes = ReadFile(path);
+  if (!bytes) return std::nullopt;
+  std::string why;
+  std::optional<Pcm> pcm;
+  if (bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4)) {
+    bytes.reset();
+    pcm = DecodeVorbis(path, why);
+  } else {
+    pcm = ParseWav(*bytes, why);
+  }
+  if (!pcm) Log::Warning("[Audio] cannot read " + path + ": " + why);
+  return pcm;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+  std::optional<Pcm> pcm = Decode(path);
+  if (!pcm) return nullptr;
+  auto clip = FromPcm(std::move(*pcm), StemOf(path));
+  clip->path_ = path;
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromPcm(Pcm pcm, std::string name) {
+  auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+  clip->name_ = std::move(name);
+  clip->channels_ = pcm.channels == 2 ? 2 : 1;
+  clip->rate_ = std::max(pcm.rate, 1);
+  clip->frames_ = int(pcm.samples.size() / clip->channels_);
+  clip->pcm_ = std::move(pcm.samples);
+  clip->pcm_.resize(size_t(clip->frames_) * clip->channels_);
+  return clip;
+}
+
+AudioClip::AudioClip() { Audio::S().clips.push_back(this); }
+
+AudioClip::~AudioClip() {
+  Release();
+  Unregister(Audio::S().clips, this);
+}
+
+unsigned AudioClip::Buffer() {
+  if (buffer_) return buffer_;
+  if (frames_ == 0 || !Audio::Ready()) return 0;
+  // The samples were given up after an earlier upload; read them again for this device.
+  if (pcm_.empty() && !path_.empty()) {
+    std::optional<Pcm> pcm = Decode(path_);
+    if (!pcm) return 0;
+    channels_ = pcm->channels;
+    rate_ = pcm->rate;
+    frames_ = int(pcm->samples.size() / channels_);
+    pcm_ = std::move(pcm->samples);
+  }
+
+  alGetError();
+  alGenBuffers(1, &buffer_);
+  alBufferData(buffer_, channels_ == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm_.data(),
+               ALsizei(pcm_.size() * sizeof(int16_t)), rate_);
+  if (alGetError() != AL_NO_ERROR) {
+    Log::Warning("[Audio] cannot upload " + name_);
+    Release();
+    return 0;
+  }
+  // OpenAL keeps its own copy; a clip with a file reads it again if ever needed.
+  if (!path_.empty()) std::vector<int16_t>().swap(pcm_);
+  return buffer_;
+}
+
+void AudioClip::Release() {
+  if (buffer_ && Audio::HasDevice()) alDeleteBuffers(1, &buffer_);
+  buffer_ = 0;
+}
+
+// AudioSource
+
+AudioSource::AudioSource() { Audio::S().sources.push_back(this); }
+
+AudioSource::~AudioSource() {
+  Release();
+  Unregister(Audio::S().sources, this);
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+  if (clip == clip_) return;
+  // Detach the old buffer first, so that the old clip can delete it when it goes.
+  if (id_) {
+    alSourceStop(id_);
+    alSourcei(id_, AL_BUFFER, 0);
+  }
+  held_ = false;
+  clip_ = std::move(clip);
+}
+
+void AudioSource::SetVolume(float v) {
+  v = std::clamp(v, 0.0f, 1.0f);
+  if (v == volume_) return;
+  volume_ = v;
+  if (id_) alSourcef(id_, AL_GAIN, volume_);
+}
+
+void AudioSource::SetPitch(float p) {
+  p = std::max(p, 0.01f);
+  if (p == pitch_) return;
+  pitch_ = p;
+  if (id_) alSourcef(id_, AL_PITCH, pitch_);
+}
+
+void AudioSource::SetLoop(bool on) {
+  if (on == loop_) return;
+  loop_ = on;
+  if (id_) alSourcei(id_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+}
+
+void AudioSource::Play() {
+  if (!clip_) {
+    Stop();
+    return;
+  }
+  unsigned id = Name(true);
+  unsigned buffer = id ? clip_->Buffer() : 0;
+  if (!buffer) return;
+
+  alSourceStop(id);
+  alSourcei(id, AL_BUFFER, ALint(buffer));
+  // During the global pause the source stays stopped at the start until the pause ends.
+  held_ = Audio::IsPaused();
+  if (!held_) alSourcePlay(id);
+}
+
+void AudioSource::Stop() {
+  held_ = false;
+  if (id_) alSourceStop(id_);
+}
+
+bool AudioSource::IsPlaying() const {
+  if (!id_) return false;
+  if (held_) return true;
+  ALint state = 0;
+  alGetSourcei(id_, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
+float AudioSource::PlaybackTime() const {
+  if (!id_) return 0;
+  ALfloat t = 0;
+  alGetSourcef(id_, AL_SEC_OFFSET, &t);
+  return t;
+}
+
+unsigned AudioSource::Name(bool create) {
+  if (id_ || !create || !Audio::Ready()) return id_;
+  alGetError();
+  alGenSources(1, &id_);
+  if (alGetError() != AL_NO_ERROR) {
+    Log::Warning("[Audio] out of sources");
+    id_ = 0;
+    return 0;
+  }
+  // Sounds are not placed in space: at the listener, never attenuated, stereo kept as it is.
+  alSourcei(id_, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(id_, AL_POSITION, 0, 0, 0);
+  alSourcef(id_, AL_ROLLOFF_FACTOR, 0);
+  alSourcei(id_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+  Apply();
+  return id_;
+}
+
+void AudioSource::Apply() {
+  alSourcef(id_, AL_GAIN, volume_);
+  alSourcef(id_, AL_PITCH, pitch_);
+  alSourcei(id_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+}
+
+void AudioSource::Release() {
+  if (id_ && Audio::HasDevice()) alDeleteSources(1, &id_);
+  id_ = 0;
+  held_ = false;
+}
+
+}  // namespace eng
