@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/Java.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -92,7 +93,10 @@ void Platform::OpenURL(const std::string& url) {
 
 std::string Platform::LaunchExtra(const std::string& key) {
   auto it = S().launchExtras.find(key);
-  return it == S().launchExtras.end() ? "" : it->second;
+  if (it != S().launchExtras.end()) return it->second;
+  // On a phone the extras come with the launch intent; bridge failures reach the caller.
+  if (IsAndroid()) return Java::LaunchExtra(key);
+  return "";
 }
 
 void Platform::SetLaunchExtra(const std::string& key, const std::string& value) {
@@ -117,6 +121,13 @@ std::string Platform::PersistentDataPath() {
   }();
   return prefPath;
 }
+
+void Platform::MoveTaskToBack() {
+  if (IsAndroid()) Java::MoveTaskToBack();
+  else RequestQuit();
+}
+
+int Platform::SdkLevel() { return IsAndroid() ? Java::SdkInt() : 0; }
 
 void Platform::RequestQuit() { S().quitRequested = true; }
 

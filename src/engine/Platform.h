@@ -18,6 +18,11 @@ class Platform {
   static void SetLaunchExtra(const std::string& key, const std::string& value);
   // Folder for the app's own files (the bot's output lives under it).
   static std::string PersistentDataPath();
+  // Sends the app to the background (Android); on desktop it ends the app. Failures of the
+  // Java bridge propagate as eng::JavaError.
+  static void MoveTaskToBack();
+  // The Android API level; 0 elsewhere.
+  static int SdkLevel();
   // Ask the app loop to end after this frame (desktop stand-in for leaving the app).
   static void RequestQuit();
   static bool QuitRequested();

@@ -8,6 +8,8 @@
 #include "Core/Fit.h"
 #include "Core/Game.h"
 #include "Core/Save.h"
+#include "UI/Btn.h"
+#include "UI/Popup.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
@@ -150,4 +152,29 @@ TEST_F(GameTest, LeavingTheAppWritesTheRecord) {
   eng::Prefs::DeleteKey(Save::Key);
   Scene::NotifyAppQuit();
   EXPECT_TRUE(eng::Prefs::HasKey(Save::Key));
+}
+
+TEST_F(GameTest, BackKeyReachesOnlyTheTopPopup) {
+  Open<ViewA>(false, &a);
+  FramesUntilIdle();
+  int lowerBacks = 0, topBacks = 0;
+  Popup::Open("Lower", 6, 6, [&] { lowerBacks++; });
+  Popup::Open("Top", 6, 6, [&] { topBacks++; });
+  eng::Input::BeginFrame();
+  eng::Input::BackKey();
+  Scene::Step(1.0f / 60);
+  EXPECT_EQ(topBacks, 1);
+  EXPECT_EQ(lowerBacks, 0);
+  EXPECT_EQ(a.back, 0) << "the screen's Back is not called in that frame";
+}
+
+TEST_F(GameTest, SwitchClosesPopupsAndResetsTheButtonLayer) {
+  Open<ViewA>(false, &a);
+  FramesUntilIdle();
+  Popup::Open("Pause", 6, 6);
+  EXPECT_GT(Btn::TopLayer, 0);
+  Open<ViewB>(false, &b);
+  FramesUntilIdle();
+  EXPECT_EQ(Popup::Top(), nullptr);
+  EXPECT_EQ(Btn::TopLayer, 0);
 }

@@ -12,6 +12,7 @@
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
 #include "UI/Btn.h"
+#include "UI/Popup.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
@@ -59,6 +60,7 @@ Seq Game::Switch(View* next, bool fade) {
   Fx::Clear();
   Sfx::StopLoops();
   Btn::TopLayer = 0;
+  Popup::CloseAll();
   co_await NextFrame();  // the old screen is really gone now
 
   if (View* v = nextRef.Get()) {
@@ -107,7 +109,11 @@ void Game::Update() {
   }
   if (!busy) Btn::Tick();
   if (current && !busy) current->Tick();
-  if (eng::Input::BackDown() && current && !busy) current->Back();
+  // One press reaches the top popup or, with none open, the screen.
+  if (eng::Input::BackDown() && current && !busy) {
+    if (Popup* p = Popup::Top()) p->Back();
+    else current->Back();
+  }
 }
 
 void Game::OnAppPause(bool paused) {
@@ -120,4 +126,4 @@ void Game::Rate() { eng::Platform::OpenURL(std::string("market://details?id=") +
 
 bool Game::IsIOS() { return eng::Platform::IsIOS(); }
 
-void Game::Quit() { eng::Platform::RequestQuit(); }
+void Game::Quit() { eng::Platform::MoveTaskToBack(); }
