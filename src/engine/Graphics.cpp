@@ -41,7 +41,15 @@ void main() { vUV = aUV; vColor = aColor; gl_Position = vec4(aPos * uView.xy + u
 
 const char* kSpriteFS = R"(
 precision mediump float;
-uniform sampler2D uTex; uniform float uCutoff;  // masks discard below the cutoff
+uniform sampler2D uTex;
+varying vec2 vUV; varying vec4 vColor;
+void main() { gl_FragColor = texture2D(uTex, vUV) * vColor; }
+)";
+
+// Masks only: discard costs every sprite early fragment rejection, so it lives here alone.
+const char* kMaskFS = R"(
+precision mediump float;
+uniform sampler2D uTex; uniform float uCutoff;
 varying vec2 vUV; varying vec4 vColor;
 void main() {
   vec4 c = texture2D(uTex, vUV) * vColor;
@@ -93,7 +101,7 @@ enum class Stencil { Off, Inside, Outside };
 
 struct State {
   bool ready = false;
-  Program sprite, text;
+  Program sprite, mask, text;
   GLuint vbo = 0, ibo = 0;
   std::vector<SpriteVertex> sv;
   std::vector<TextVertex> tv;
@@ -175,7 +183,6 @@ void Flush() {
   glUseProgram(p.id);
   glUniform4fv(p.view, 1, s.view);
   glUniform1i(p.tex, 0);
-  if (p.cutoff >= 0) glUniform1f(p.cutoff, 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.texture);
   SetStencil(s.stencil);
@@ -337,14 +344,14 @@ void DrawMasks() {
   glStencilFunc(GL_ALWAYS, 1, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glUseProgram(s.sprite.id);
-  glUniform4fv(s.sprite.view, 1, s.view);
-  glUniform1i(s.sprite.tex, 0);
+  glUseProgram(s.mask.id);
+  glUniform4fv(s.mask.view, 1, s.view);
+  glUniform1i(s.mask.tex, 0);
   for (SpriteMask* m : SpriteMask::All()) {
     if (!m->IsActiveAndEnabled() || !m->sprite || !m->sprite->texture) continue;
     uint8_t c[4] = {255, 255, 255, 255};
     SpriteQuads(*m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c);
-    glUniform1f(s.sprite.cutoff, m->alphaCutoff);
+    glUniform1f(s.mask.cutoff, m->alphaCutoff);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m->sprite->texture->GLId());
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
@@ -370,6 +377,7 @@ bool Graphics::Init() {
   auto& s = S();
   if (s.ready) return true;
   if (!Link(s.sprite, kSpriteVS, kSpriteFS, {"aPos", "aUV", "aColor"})) return false;
+  if (!Link(s.mask, kSpriteVS, kMaskFS, {"aPos", "aUV", "aColor"})) return false;
   if (!Link(s.text, kTextVS, kTextFS, {"aPos", "aUV", "aFace", "aOutline", "aParams"})) return false;
   glGenBuffers(1, &s.vbo);
   glGenBuffers(1, &s.ibo);
@@ -394,6 +402,7 @@ void Graphics::Shutdown() {
   auto& s = S();
   if (!s.ready) return;
   glDeleteProgram(s.sprite.id);
+  glDeleteProgram(s.mask.id);
   glDeleteProgram(s.text.id);
   glDeleteBuffers(1, &s.vbo);
   glDeleteBuffers(1, &s.ibo);
@@ -433,10 +442,12 @@ void Graphics::Render(Camera& cam) {
     s.order.push_back(r);
     anyMasked |= r->maskInteraction != MaskInteraction::None;
   }
-  std::stable_sort(s.order.begin(), s.order.end(), [](Renderer* a, Renderer* b) {
+  auto before = [](Renderer* a, Renderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
-  });
+  };
+  // Most frames change no order: checking is far cheaper than sorting.
+  if (!std::is_sorted(s.order.begin(), s.order.end(), before)) std::stable_sort(s.order.begin(), s.order.end(), before);
   s.stats.renderers = int(s.order.size());
   if (anyMasked) DrawMasks();
 
