@@ -1,0 +1,643 @@
+// Advertising: pacing and the owed interstitial, rewarded results, the frozen game and what
+// comes back after an ad, the watchdog, app-open on resume, the banner strip, and the
+// mediation provider's reactions to its SDK (retries, reward, views), driven by a scripted SDK
+// and, end to end, by the desktop test SDK.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Ads.h"
+#include "Core/Fit.h"
+#include "Core/Game.h"
+#include "Core/Toast.h"
+#include "SaveFixture.h"
+#include "ScriptedAdSdk.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/DesktopAdSdk.h"
+#include "engine/Input.h"
+#include "engine/Renderer.h"
+#include "engine/Screen.h"
+
+using F = eng::AdFormat;
+
+namespace {
+
+struct LoadingScreen : View {};
+struct MenuScreen : View {};
+
+// Stands in for the game shell's first step of every frame.
+struct Shell : Component {
+  void Update() override { Ads::Tick(); }
+};
+
+struct AdsTest : SaveFixture {
+  ScriptedAdSdk* sdk = nullptr;
+  std::string appOpen, mrec;
+
+  void SetUp() override {
+    SaveFixture::SetUp();
+    Time::Reset();
+    Fit::Reset();
+    eng::Input::Reset();
+    eng::Screen::SetSize(1080, 2400);
+    Node::Create("cam")->Add<eng::Camera>();
+    Node::Create("shell")->Add<Shell>();
+    Fit::Setup();
+    Ads::Reset();
+    appOpen = AdIds::AppOpen;
+    mrec = AdIds::MRec;
+  }
+  void TearDown() override {
+    Ads::Reset();
+    AdIds::AppOpen = appOpen;
+    AdIds::MRec = mrec;
+    Scene::Clear();
+    Fit::Reset();
+    Time::Reset();
+    eng::Audio::SetPaused(false);
+    eng::Screen::SetSize(540, 960);
+    SaveFixture::TearDown();
+  }
+
+  // Mediation over the scripted SDK (the stub with `bot`).
+  void Start(bool bot = false) {
+    auto s = std::make_unique<ScriptedAdSdk>();
+    sdk = s.get();
+    Ads::Init(bot, std::move(s));
+  }
+  // Started, initialised, an interstitial and a rewarded video loaded.
+  void StartLoaded() {
+    Start();
+    sdk->Initialized();
+    sdk->Loaded(F::Interstitial);
+    sdk->Loaded(F::Rewarded);
+  }
+  static void Frame(float dt = 1.0f / 60) {
+    eng::Input::BeginFrame();
+    Scene::Step(dt);
+  }
+  static void Run(float seconds, float dt = 1.0f / 60) {
+    for (double end = Time::realtime + seconds - 1e-6; Time::realtime < end;) Frame(dt);
+  }
+  // A whole rewarded video, watched to the end.
+  void WatchRewarded() {
+    sdk->Loaded(F::Rewarded);
+    Ads::Rewarded("skip_level", {});
+    sdk->Displayed(F::Rewarded);
+    sdk->Reward();
+    sdk->Hidden(F::Rewarded);
+  }
+  int Logged(const std::string& line) const { return int(std::count(logged.begin(), logged.end(), line)); }
+};
+
+}  // namespace
+
+// Pacing
+
+TEST_F(AdsTest, FirstInterstitialShowsAtOnceAndAnyFullscreenAdRestartsTheGap) {
+  StartLoaded();
+  int done = 0;
+  Ads::Interstitial("level_1", [&] { done++; });
+  EXPECT_EQ(sdk->Count("show interstitial @level_1"), 1) << "lastFull starts at -999";
+  EXPECT_TRUE(Ads::Showing());
+  EXPECT_EQ(done, 0) << "done waits for the ad";
+  sdk->Displayed(F::Interstitial);
+  sdk->Hidden(F::Interstitial);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(Ads::Showing());
+  EXPECT_EQ(sdk->Loads(F::Interstitial), 2) << "the next one loads once this one closed";
+
+  Run(16);
+  WatchRewarded();
+  sdk->Loaded(F::Interstitial);
+  int loads = sdk->Loads(F::Interstitial);
+
+  Run(10);
+  Ads::Interstitial("level_2", [&] { done++; });
+  EXPECT_EQ(done, 2) << "done at once";
+  EXPECT_EQ(sdk->Count("show interstitial @level_2"), 0) << "10 s after the rewarded video";
+  EXPECT_FALSE(Ads::owed) << "a paced-out interstitial is not owed";
+  EXPECT_EQ(sdk->Loads(F::Interstitial), loads) << "and nothing is requested";
+
+  Run(5.1f);
+  Ads::Interstitial("level_3", [&] { done++; });
+  EXPECT_EQ(sdk->Count("show interstitial @level_3"), 1) << "15 s after";
+  sdk->Hidden(F::Interstitial);
+  EXPECT_EQ(done, 3);
+}
+
+TEST_F(AdsTest, MissedInterstitialIsOwedAndShownLaterOnceLoadedAndPaced) {
+  StartLoaded();
+  Ads::Interstitial("level_1", {});
+  sdk->Hidden(F::Interstitial);  // the next one is loading now
+  Run(16);
+
+  int done = 0;
+  Ads::Interstitial("level_2", [&] { done++; });
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(Ads::owed);
+  EXPECT_EQ(sdk->Loads(F::Interstitial), 3) << "what is missing is requested";
+
+  Ads::InterstitialIfOwed("minigame_2", [&] { done++; });
+  EXPECT_EQ(done, 2) << "still not loaded: done at once";
+  EXPECT_TRUE(Ads::owed);
+
+  Run(1);
+  WatchRewarded();
+  sdk->Loaded(F::Interstitial);
+  Run(7);
+  Ads::InterstitialIfOwed("minigame_3", [&] { done++; });
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(sdk->Count("show interstitial @minigame_3"), 0) << "7 s after the rewarded video";
+  EXPECT_TRUE(Ads::owed) << "the debt stands";
+
+  Run(8.1f);
+  Ads::InterstitialIfOwed("minigame_4", [&] { done++; });
+  EXPECT_EQ(sdk->Count("show interstitial @minigame_4"), 1);
+  EXPECT_FALSE(Ads::owed);
+  EXPECT_EQ(done, 3);
+  sdk->Hidden(F::Interstitial);
+  EXPECT_EQ(done, 4);
+
+  sdk->Loaded(F::Interstitial);
+  Run(16);
+  Ads::InterstitialIfOwed("minigame_5", [&] { done++; });
+  EXPECT_EQ(done, 5);
+  EXPECT_EQ(sdk->Count("show interstitial @minigame_5"), 0) << "nothing owed any more";
+}
+
+// Rewarded
+
+TEST_F(AdsTest, RewardedResultIsTrueOnlyWhenTheRewardCameBeforeTheClose) {
+  StartLoaded();
+  std::vector<bool> results;
+  auto result = [&](bool ok) { results.push_back(ok); };
+
+  Ads::Rewarded("skip_level", result);
+  EXPECT_EQ(sdk->Count("show rewarded @skip_level"), 1);
+  sdk->Displayed(F::Rewarded);
+  sdk->Hidden(F::Rewarded);  // closed early
+  ASSERT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(sdk->Loads(F::Rewarded), 2) << "the next video loads";
+
+  sdk->Loaded(F::Rewarded);
+  Ads::Rewarded("unlock_level", result);
+  sdk->Displayed(F::Rewarded);
+  sdk->Reward();
+  sdk->Hidden(F::Rewarded);
+  ASSERT_EQ(results, (std::vector<bool>{false, true}));
+
+  // A reward from an earlier showing does not count for the next one.
+  sdk->Loaded(F::Rewarded);
+  Ads::Rewarded("album_bonus", result);
+  sdk->Hidden(F::Rewarded);
+  ASSERT_EQ(results, (std::vector<bool>{false, true, false}));
+
+  sdk->Loaded(F::Rewarded);
+  Ads::Rewarded("album_bonus", result);
+  sdk->DisplayFailed(F::Rewarded);
+  EXPECT_EQ(results.back(), false);
+  EXPECT_FALSE(Ads::Showing());
+  EXPECT_EQ(Toast::cur.Get(), nullptr) << "no toast for a video that was there";
+}
+
+TEST_F(AdsTest, RewardedThatCannotShowAnswersFalseAtOnce) {
+  StartLoaded();
+  std::vector<bool> results;
+  auto result = [&](bool ok) { results.push_back(ok); };
+
+  // Another full-screen ad is on screen: false, no toast, nothing asked of the SDK.
+  Ads::Interstitial("level_1", {});
+  int loads = sdk->Loads(F::Rewarded);
+  Ads::Rewarded("skip_level", result);
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(Toast::cur.Get(), nullptr);
+  EXPECT_EQ(sdk->Loads(F::Rewarded), loads);
+  sdk->Hidden(F::Interstitial);
+
+  // Not loaded: false, the toast, and a load for next time.
+  Ads::Rewarded("skip_level", result);  // uses the loaded one
+  sdk->Hidden(F::Rewarded);
+  sdk->ready.erase(F::Rewarded);
+  loads = sdk->Loads(F::Rewarded);
+  Ads::Rewarded("skip_level", result);
+  EXPECT_EQ(results, (std::vector<bool>{false, false, false}));
+  ASSERT_NE(Toast::cur.Get(), nullptr);
+  auto* text = Toast::cur->GetInChildren<eng::TextRenderer>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Video not ready. Try again!");
+  EXPECT_EQ(sdk->Loads(F::Rewarded), loads + 1);
+  EXPECT_FALSE(Ads::Showing());
+}
+
+// The frozen game
+
+TEST_F(AdsTest, TimeScaleAndAudioPauseAreRestoredExactly) {
+  struct Case {
+    float scale;
+    bool paused;
+  } cases[] = {{1, false}, {0.5f, true}, {0, false}, {3, true}};
+  StartLoaded();
+  for (auto& c : cases) {
+    Time::timeScale = c.scale;
+    eng::Audio::SetPaused(c.paused);
+    sdk->Loaded(F::Rewarded);
+    bool got = false;
+    Ads::Rewarded("skip_level", [&](bool) {
+      got = true;
+      EXPECT_EQ(Time::timeScale, c.scale) << "restored before the continuation runs";
+    });
+    ASSERT_TRUE(Ads::Showing());
+    EXPECT_EQ(Time::timeScale, 0);
+    EXPECT_TRUE(eng::Audio::IsPaused());
+    Run(1);
+    EXPECT_EQ(Time::dt, 0) << "game time stands still";
+    sdk->Hidden(F::Rewarded);
+    EXPECT_TRUE(got);
+    EXPECT_EQ(Time::timeScale, c.scale);
+    EXPECT_EQ(eng::Audio::IsPaused(), c.paused);
+  }
+}
+
+TEST_F(AdsTest, ThrowingContinuationIsLoggedAndTheGameStillComesBack) {
+  StartLoaded();
+  Ads::Interstitial("level_1", [] { throw std::runtime_error("boom"); });
+  sdk->Hidden(F::Interstitial);
+  EXPECT_FALSE(Ads::Showing());
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(Logged("[Ads] ad callback failed: boom"), 1);
+
+  Ads::End(true);  // an End without a Begin does nothing
+  EXPECT_EQ(Time::timeScale, 1);
+}
+
+// Watchdog
+
+TEST_F(AdsTest, WatchdogReleasesAnAdThatNeverReports) {
+  StartLoaded();
+  std::vector<bool> results;
+  Ads::Rewarded("skip_level", [&](bool ok) { results.push_back(ok); });
+  int loads = sdk->Loads(F::Rewarded) + sdk->Loads(F::Interstitial);
+
+  Run(4.9f);
+  EXPECT_TRUE(Ads::Showing());
+  EXPECT_TRUE(results.empty());
+  Run(0.2f);
+  EXPECT_FALSE(Ads::Showing()) << "5 s before it was displayed";
+  EXPECT_EQ(results, std::vector<bool>{false}) << "a released rewarded video grants nothing";
+  EXPECT_EQ(Logged("[Ads] watchdog: ad never finished, continuing"), 1);
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_GT(sdk->Loads(F::Rewarded) + sdk->Loads(F::Interstitial), loads) << "Request after a release";
+
+  sdk->Reward();
+  sdk->Hidden(F::Rewarded);  // the late report changes nothing
+  EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(AdsTest, WatchdogCountsAtMostATenthOfASecondPerFrame) {
+  StartLoaded();
+  Ads::Interstitial("level_1", {});
+  for (int i = 0; i < 49; i++) Frame(0.3f);  // 14.7 s of frames, 4.9 s counted
+  EXPECT_TRUE(Ads::Showing());
+  Frame(0.3f), Frame(0.3f);
+  EXPECT_FALSE(Ads::Showing());
+}
+
+TEST_F(AdsTest, DisplayedAdGetsTenMinutes) {
+  // Reported on screen by the SDK, or by the app going to the background mid-ad.
+  for (bool byPause : {false, true}) {
+    Ads::Reset();
+    logged.clear();
+    StartLoaded();
+    Ads::Interstitial("level_1", {});
+    Run(3);
+    if (byPause)
+      Ads::OnAppPause();
+    else
+      sdk->Displayed(F::Interstitial);
+    Run(599, 0.1f);
+    EXPECT_TRUE(Ads::Showing()) << byPause;
+    Run(2, 0.1f);
+    EXPECT_FALSE(Ads::Showing()) << byPause;
+    EXPECT_EQ(Logged("[Ads] watchdog: ad never finished, continuing"), 1);
+  }
+}
+
+// App-open on return to the foreground
+
+TEST_F(AdsTest, ResumeShowsAppOpenOnlyWhenAllowed) {
+  AdIds::AppOpen = "0123456789abcdef";
+  struct Case {
+    const char* name;
+    std::function<void(AdsTest&)> before;
+    bool shows;
+  } cases[] = {
+      {"on another screen, long after launch", [](AdsTest&) {}, true},
+      {"on the loading screen", [](AdsTest&) { Game::Go<LoadingScreen>(false); }, false},
+      {"during an ad", [](AdsTest&) { Ads::Interstitial("level_1", {}); }, false},
+      {"20 s after an ad",
+       [](AdsTest& t) {
+         t.WatchRewarded();
+         Run(20);
+       },
+       false},
+      {"after the store link", [](AdsTest&) { Ads::SkipNextResume(); }, false},  // last: see below
+  };
+  for (auto& c : cases) {
+    Scene::Clear();
+    Ads::Reset();
+    Node* boot = Node::Create("Bootstrap");
+    boot->Add<eng::Camera>();
+    boot->Add<Game>();
+    Ads::Reset();  // whatever the shell set up, the scripted SDK from here on
+    StartLoaded();
+    sdk->Loaded(F::AppOpen);
+    Game::Go<MenuScreen>(false);
+    while (Game::Busy()) Frame();
+    c.before(*this);
+    while (Game::Busy()) Frame();
+
+    Ads::OnAppResume();
+    EXPECT_EQ(sdk->Count("show app-open @"), c.shows ? 1 : 0) << c.name;
+  }
+
+  // The store link spares one return only.
+  Ads::OnAppResume();
+  EXPECT_EQ(sdk->Count("show app-open @"), 1);
+  EXPECT_TRUE(Ads::Showing());
+  sdk->Hidden(F::AppOpen);
+  EXPECT_FALSE(Ads::Showing());
+  EXPECT_EQ(sdk->Loads(F::AppOpen), 2) << "the next app-open ad loads";
+}
+
+TEST_F(AdsTest, AppOpenAlwaysCallsDone) {
+  AdIds::AppOpen = "0123456789abcdef";
+  StartLoaded();
+  EXPECT_TRUE(Ads::WaitingForAppOpen());
+  int done = 0;
+  Ads::AppOpen([&] { done++; });
+  EXPECT_EQ(done, 1) << "not loaded: skipped, nothing requested";
+  EXPECT_EQ(sdk->Loads(F::AppOpen), 1);
+
+  sdk->Loaded(F::AppOpen);
+  EXPECT_FALSE(Ads::WaitingForAppOpen());
+  Ads::AppOpen([&] { done++; });
+  EXPECT_EQ(done, 1);
+  sdk->Hidden(F::AppOpen);
+  EXPECT_EQ(done, 2);
+}
+
+// Start-up, banner, medium rectangle and configuration
+
+TEST_F(AdsTest, TabletWidensTheBannerStrip) {
+  struct Case {
+    bool tablet, throws;
+    float dp;
+  } cases[] = {{false, false, 56}, {true, false, 96}, {true, true, 56}};
+  for (auto& c : cases) {
+    Ads::Reset();
+    Fit::BannerDp = 56;
+    Fit::Setup();
+    float phoneStrip = Fit::BannerH();
+    auto s = std::make_unique<ScriptedAdSdk>();
+    s->tablet = c.tablet;
+    s->tabletThrows = c.throws;
+    ScriptedAdSdk* raw = s.get();
+    Ads::Init(false, std::move(s));
+    EXPECT_EQ(Fit::BannerDp, c.dp);
+    EXPECT_NEAR(Fit::BannerH(), phoneStrip * c.dp / 56, 1e-4) << "refitted";
+    EXPECT_EQ(raw->Count("init"), 1) << "a failed query does not stop the start-up";
+  }
+}
+
+TEST_F(AdsTest, BannerAskedBeforeTheSdkIsReadyShowsWhenItIs) {
+  Start();
+  EXPECT_EQ(sdk->calls, (std::vector<std::string>{"main-thread", "init"}));
+  Ads::ShowMRec();
+  EXPECT_TRUE(Ads::mrecOn);
+  EXPECT_FALSE(sdk->Called("create"));
+
+  sdk->Initialized();
+  EXPECT_EQ(sdk->Count("create banner top fixed"), 1);
+  EXPECT_EQ(sdk->background, (eng::Color{0, 0, 0, 0}));
+  EXPECT_EQ(sdk->Count("show-view banner"), 1);
+  EXPECT_FALSE(sdk->Called("create mrec")) << "no MRec id: the request is only recorded";
+  EXPECT_EQ(sdk->Loads(F::Interstitial), 1);
+  EXPECT_EQ(sdk->Loads(F::Rewarded), 1);
+
+  // No app-open id: nothing app-open is ever loaded.
+  EXPECT_FALSE(Ads::Provider->HasAppOpen());
+  EXPECT_FALSE(Ads::WaitingForAppOpen());
+  Ads::Provider->Request();
+  Ads::OnAppResume();
+  EXPECT_EQ(sdk->Loads(F::AppOpen), 0);
+  EXPECT_EQ(Ads::LoadingTime(), 1.6f);
+  Ads::HideMRec();
+  EXPECT_FALSE(Ads::mrecOn);
+  EXPECT_FALSE(sdk->Called("hide-view"));
+}
+
+TEST_F(AdsTest, MediumRectangleWhenConfigured) {
+  AdIds::MRec = "00112233aabbccdd";
+  StartLoaded();
+  EXPECT_TRUE(Ads::HasMRec());
+  EXPECT_EQ(Ads::LoadingTime(), 3.5f);
+  EXPECT_NEAR(Ads::MRecH(), 250 * Fit::DpWorld, 1e-6);
+  Ads::ShowMRec();
+  Ads::ShowMRec();
+  EXPECT_EQ(sdk->Count("create mrec bottom fixed"), 1) << "created once";
+  EXPECT_EQ(sdk->Count("refresh-on mrec"), 2);
+  EXPECT_EQ(sdk->Count("show-view mrec"), 2);
+  Ads::HideMRec();
+  Ads::HideMRec();
+  EXPECT_EQ(sdk->Count("hide-view mrec"), 1) << "only when it was on";
+  EXPECT_EQ(sdk->Count("refresh-off mrec"), 1);
+}
+
+TEST_F(AdsTest, StubCompletesEverythingInTheSameFrame) {
+  Start(true);
+  EXPECT_EQ(Ads::LoadingTime(), 1.6f);
+  EXPECT_FALSE(Ads::WaitingForAppOpen());
+  int done = 0;
+  bool reward = false;
+  Ads::Interstitial("level_3", [&] { done++; });
+  Ads::Rewarded("skip_level", [&](bool ok) { reward = ok; });
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(reward);
+  EXPECT_FALSE(Ads::Showing());
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(Logged("[Ads:Stub] interstitial @level_3"), 1);
+  EXPECT_EQ(Logged("[Ads:Stub] rewarded @skip_level"), 1);
+  EXPECT_TRUE(sdk->calls.empty()) << "the stub never touches the SDK";
+}
+
+TEST_F(AdsTest, WithoutAnAdServiceEverythingContinuesAtOnce) {
+  Ads::Init(false, nullptr);
+  int done = 0;
+  std::vector<bool> results;
+  Ads::Interstitial("level_1", [&] { done++; });
+  Ads::InterstitialIfOwed("minigame_1", [&] { done++; });
+  Ads::AppOpen([&] { done++; });
+  Ads::Rewarded("skip_level", [&](bool ok) { results.push_back(ok); });
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_FALSE(Ads::Showing());
+  Ads::ShowBanner();
+  Ads::OnAppResume();
+  Ads::Tick();
+}
+
+TEST_F(AdsTest, AdUnitIdsAreSettings) {
+  for (auto* id : {&AdIds::Banner, &AdIds::Interstitial, &AdIds::Rewarded})
+    EXPECT_TRUE(AdIds::Valid(*id)) << *id;
+  EXPECT_TRUE(AdIds::AppOpen.empty());
+  EXPECT_TRUE(AdIds::MRec.empty());
+  EXPECT_FALSE(AdIds::Valid("0123456789ABCDEF"));
+  EXPECT_FALSE(AdIds::Valid("0123456789abcde"));
+
+  std::string banner = AdIds::Banner, rewarded = AdIds::Rewarded, inter = AdIds::Interstitial;
+  setenv("LUNCHBOX_AD_BANNER", "ffffeeeeddddcccc", 1);
+  setenv("LUNCHBOX_AD_REWARDED", "not-an-id", 1);
+  setenv("LUNCHBOX_AD_INTERSTITIAL", "", 1);
+  AdIds::Load();
+  EXPECT_EQ(AdIds::Banner, "ffffeeeeddddcccc");
+  EXPECT_EQ(AdIds::Rewarded, rewarded) << "a bad value keeps the default";
+  EXPECT_EQ(Logged("[Ads] ignoring LUNCHBOX_AD_REWARDED=not-an-id: not an ad-unit id"), 1);
+  EXPECT_EQ(AdIds::Interstitial, "") << "empty switches the kind off";
+  unsetenv("LUNCHBOX_AD_BANNER");
+  unsetenv("LUNCHBOX_AD_REWARDED");
+  unsetenv("LUNCHBOX_AD_INTERSTITIAL");
+
+  // With the interstitial off nothing loads it and nothing shows.
+  StartLoaded();
+  EXPECT_EQ(sdk->Loads(F::Interstitial), 0);
+  int done = 0;
+  Ads::Interstitial("level_1", [&] { done++; });
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(sdk->Called("show interstitial"));
+  AdIds::Banner = banner;
+  AdIds::Rewarded = rewarded;
+  AdIds::Interstitial = inter;
+}
+
+// The mediation provider's retries
+
+TEST_F(AdsTest, FailedLoadsRetryWithADoublingBackOff) {
+  Start();
+  sdk->Initialized();
+  const float expected[] = {2, 4, 8, 16, 32, 64, 64};
+  for (float d : expected) {
+    double failedAt = Time::realtime;
+    int n = sdk->Loads(F::Interstitial);
+    sdk->LoadFailed(F::Interstitial);
+    while (sdk->Loads(F::Interstitial) == n && Time::realtime < failedAt + 100) Frame(0.05f);
+    EXPECT_NEAR(sdk->loadTimes[F::Interstitial].back() - failedAt, d, 0.051) << d;
+  }
+  EXPECT_EQ(Logged("[Ads] load failed kind=0 204 No fill"), 7);
+
+  // A success resets the delay; other kinds keep their own.
+  sdk->Loaded(F::Interstitial);
+  sdk->ready.erase(F::Interstitial);
+  for (F f : {F::Interstitial, F::Rewarded}) {
+    double failedAt = Time::realtime;
+    int n = sdk->Loads(f);
+    sdk->LoadFailed(f, 3, "network");
+    while (sdk->Loads(f) == n && Time::realtime < failedAt + 100) Frame(0.05f);
+    EXPECT_NEAR(sdk->loadTimes[f].back() - failedAt, 2, 0.051);
+  }
+  EXPECT_EQ(Logged("[Ads] load failed kind=1 3 network"), 1);
+
+  // The waits run on real time, whatever the game's clock.
+  Time::timeScale = 0;
+  double failedAt = Time::realtime;
+  sdk->LoadFailed(F::Rewarded);
+  Run(4.1f, 0.05f);
+  EXPECT_NEAR(sdk->loadTimes[F::Rewarded].back() - failedAt, 4, 0.051);
+}
+
+TEST_F(AdsTest, ViewLoadFailuresAreOnlyLogged) {
+  AdIds::MRec = "00112233aabbccdd";
+  StartLoaded();
+  Ads::ShowMRec();
+  int loads = int(sdk->calls.size());
+  sdk->LoadFailed(F::Banner, 7, "no banner");
+  sdk->LoadFailed(F::MRec, 8, "no mrec");
+  Run(70);
+  EXPECT_EQ(Logged("[Ads] banner load failed 7 no banner"), 1);
+  EXPECT_EQ(Logged("[Ads] mrec load failed 8 no mrec"), 1);
+  EXPECT_EQ(int(sdk->calls.size()), loads) << "no further attempt";
+}
+
+// End to end with the desktop test SDK
+
+namespace {
+
+struct DesktopAdsTest : AdsTest {
+  eng::DesktopAdSdk* desk = nullptr;
+  void StartDesktop() {
+    auto s = std::make_unique<eng::DesktopAdSdk>();
+    s->loadDelayMin = s->loadDelayMax = 0.5f;
+    s->initDelay = 0.2f;
+    desk = s.get();
+    Ads::Init(false, std::move(s));
+    Run(1.5f);
+  }
+  // Screen pixels of a world point through the fitted camera.
+  static Vec2 Px(Vec3 w) { return Fit::Cam->WorldToScreen(w); }
+  void Tap(Vec3 w) {
+    eng::Input::BeginFrame();
+    eng::Input::TouchDown(1, Px(w));
+    Scene::Step(1.0f / 60);
+    eng::Input::BeginFrame();
+    eng::Input::TouchUp(1, Px(w));
+    Scene::Step(1.0f / 60);
+  }
+};
+
+}  // namespace
+
+TEST_F(DesktopAdsTest, BannerSitsInTheReservedStrip) {
+  struct Case {
+    int w, h;
+  } cases[] = {{1080, 2400}, {1536, 2048}};
+  for (auto& c : cases) {
+    Ads::Reset();
+    Scene::Clear();
+    Fit::Reset();
+    Fit::BannerDp = 56;
+    eng::Screen::SetSize(c.w, c.h);
+    Node::Create("cam")->Add<eng::Camera>();
+    Fit::Setup();
+    StartDesktop();
+    Node* banner = desk->ViewNode(F::Banner, AdIds::Banner);
+    ASSERT_NE(banner, nullptr) << c.w;
+    auto* creative = banner->Find("border")->Get<eng::SpriteRenderer>();
+    Bounds b = creative->WorldBounds();
+    EXPECT_LE(b.center.y + b.extents.y, Fit::BannerTop + 1e-3) << c.w;
+    EXPECT_GE(b.center.y - b.extents.y, Fit::Top - 1e-3) << c.w;
+    EXPECT_GT(b.extents.y * 2, 0.8f * Fit::BannerH()) << c.w << ": fills most of the strip";
+    EXPECT_GE(creative->sortingOrder, 5000) << "above the fader";
+  }
+}
+
+TEST_F(DesktopAdsTest, InterstitialClosedByThePlayerReleasesTheGame) {
+  StartDesktop();
+  ASSERT_TRUE(Ads::Provider->InterstitialReady());
+  int done = 0;
+  Ads::Interstitial("level_1", [&] { done++; });
+  Run(1);
+  EXPECT_TRUE(Ads::displayed) << "reported on screen";
+  EXPECT_EQ(Time::timeScale, 0);
+  Tap(desk->CloseButtonPos());
+  Run(0.1f);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(Ads::Showing());
+  EXPECT_EQ(Time::timeScale, 1);
+  Run(1);
+  EXPECT_TRUE(Ads::Provider->InterstitialReady()) << "the next one has loaded";
+}
