@@ -272,7 +272,8 @@ TEST_F(ResultTest, RewardCardFansTheStickersWon) {
     Node* s = L->root->Find(ids[k]);
     ASSERT_NE(s, nullptr) << ids[k];
     EXPECT_NEAR(s->LocalRotation(), rot[k], 1e-4f) << ids[k];
-    EXPECT_NEAR(s->Position().x, 1.3f * float(k) - 4, 1e-4f);
+    // Four stickers sit closer than 1.3 so that they and the count stay on the 4.4-wide card.
+    EXPECT_NEAR(s->Position().x, 0.725f * float(k) - 4, 1e-4f);
   }
   EXPECT_TRUE(Has(Texts(L->root), "+4"));
 }

@@ -211,12 +211,14 @@ void Result::RewardCard(LevelScreen* L, const std::vector<std::string>& reward) 
   Art::Round(L->root, {-2.75f, y, 0}, {4.56f, 2.06f}, {0.72f, 0.5f, 0.95f, 1}, 332, "rewardRim");
 
   int n = int(reward.size());
+  // Stickers 1.3 apart; more than two are fanned closer so that they and the count stay on the card.
+  float step = std::min(1.3f, 2.9f / float(std::max(n, 1)));
   for (int k = 0; k < n; k++) {
-    SpriteRenderer* s = Art::Spr(reward[size_t(k)], L->root, {1.3f * float(k) - 4, y, 0}, 1.35f, 335 + k);
+    SpriteRenderer* s = Art::Spr(reward[size_t(k)], L->root, {step * float(k) - 4, y, 0}, 1.35f, 335 + k);
     s->node->SetLocalRotation(-12 * (float(k) - float(n - 1) / 2));
     GrowIn(s->node, 0, 0.35f).Delay(0.12f * float(k));
   }
-  Art::Text("+" + std::to_string(n), L->root, {1.3f * float(n) - 4 + 0.15f, y, 0}, 7.5f, Art::Gold, 340, true,
+  Art::Text("+" + std::to_string(n), L->root, {step * float(n) - 4 + 0.15f, y, 0}, 7.5f, Art::Gold, 340, true,
             0.25f);
   Sfx::Play("reward", 0.9f);
 }
