@@ -11,6 +11,7 @@
 
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Level/LevelScreen.h"
 #include "Screens/DevScreen.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "  --frames N         run N frames, then exit\n"
     "  --shot FILE        write a screenshot of the last frame (.png or .jpg)\n"
     "  --seed N           seed the random numbers\n"
+    "  --level N          open level N (1..16) directly\n"
     "  --help             show this text\n";
 
 struct Options {
@@ -37,6 +39,7 @@ struct Options {
   int frames = -1;
   std::string shot;
   std::optional<uint32_t> seed;
+  int level = 0;
 };
 
 template <class T>
@@ -85,6 +88,8 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       uint32_t seed = 0;
       ok = (v = value()) && ParseNumber(*v, seed);
       if (ok) o.seed = seed;
+    } else if (a == "--level") {
+      ok = (v = value()) && ParseNumber(*v, o.level) && o.level >= 1 && o.level <= 16;
     } else {
       std::fprintf(stderr, "lunchbox: unknown option '%s'\n%s", argv[i], kUsage);
       exitCode = 2;
@@ -136,7 +141,12 @@ int main(int argc, char** argv) {
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();
   cam->background = {0.99f, 0.93f, 0.83f, 1};
-  Game::OpenFirstScreen = [] { Game::Go<DevScreen>(false); };
+  if (opt->level > 0) {
+    Game::PlayingLevel = opt->level;
+    Game::OpenFirstScreen = [] { Game::Go<LevelScreen>(false); };
+  } else {
+    Game::OpenFirstScreen = [] { Game::Go<DevScreen>(false); };
+  }
   boot->Add<Game>();
 
   int framesRun = 0;

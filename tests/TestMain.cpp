@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "Core/Game.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   setenv("LUNCHBOX_TEST", "1", 1);
   testing::InitGoogleTest(&argc, argv);
   eng::Random::Seed(12345);
+  Game::AdsEnabled = false;
   eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
   return RUN_ALL_TESTS();
 }

@@ -44,7 +44,7 @@ struct CommandLine : testing::Test {
 TEST_F(CommandLine, BadFlagsGiveUsageAndExitCodeTwo) {
   for (auto args : std::vector<std::vector<std::string>>{
            {"--bogus"}, {"--res"}, {"--res", "1080"}, {"--res", "0x100"}, {"--frames", "-3"},
-           {"--insets", "a,b"}, {"--seed", "x"}}) {
+           {"--insets", "a,b"}, {"--seed", "x"}, {"--level", "0"}, {"--level", "17"}}) {
     EXPECT_EQ(RunGame(args, dir), 2) << args[0];
   }
   EXPECT_EQ(RunGame({"--help"}, dir), 0);

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Core/Ads.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
+#include "Level/LevelScreen.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Camera.h"
@@ -39,6 +41,7 @@ void Game::Awake() {
   // The fader covers everything, above all the game draws; only its alpha ever changes.
   Node* camNode = Fit::Cam ? Fit::Cam->node : node;
   fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader");
+  if (AdsEnabled) Ads::Init(false);
 }
 
 void Game::Start() {
@@ -107,6 +110,8 @@ void Game::Update() {
     Fit::Setup();
     if (current) current->Relayout();
   }
+  Ads::Tick();
+  if (Ads::Showing()) return;
   if (!busy) Btn::Tick();
   if (current && !busy) current->Tick();
   // One press reaches the top popup or, with none open, the screen.
@@ -117,12 +122,19 @@ void Game::Update() {
 }
 
 void Game::OnAppPause(bool paused) {
-  if (paused) Save::Write();
+  if (!paused) return Ads::OnAppResume();
+  Save::Write();
+  if (!Ads::Showing())
+    if (auto* level = dynamic_cast<LevelScreen*>(current)) level->AutoPause();
+  Ads::OnAppPause();
 }
 
 void Game::OnAppQuit() { Save::Write(); }
 
-void Game::Rate() { eng::Platform::OpenURL(std::string("market://details?id=") + AppId); }
+void Game::Rate() {
+  Ads::SkipNextResume();
+  eng::Platform::OpenURL(std::string("market://details?id=") + AppId);
+}
 
 bool Game::IsIOS() { return eng::Platform::IsIOS(); }
 

@@ -60,6 +60,9 @@ class Game : public Component {
   // Sends the app to the background (on desktop: closes it).
   static void Quit();
 
+  // Advertising starts with the shell; tests that do not look at ads switch it off.
+  static inline bool AdsEnabled = true;
+
   // The first screen, when the launch asks for nothing else. Replaced as screens land.
   static inline std::function<void()> OpenFirstScreen;
 

@@ -3,14 +3,53 @@
 // steps let the player drag). BotAct: one pointer action, the answer every step and mini-game
 // gives to "what should be done next", performed by the autoplay bot and shown by the hint hand.
 
-#include "Core/Engine.h"
+#include <any>
+#include <string>
 
-// NOTE: only the action kind lives here so far; the piece itself (its sprite, shadow, tray and
-// slot state, idle wiggle) is added together with the level screen.
+#include "Core/Art.h"
+#include "Core/Engine.h"
+#include "Level/Data.h"
+
+struct Slot;
+
+// A piece: a component on its sprite node, with a soft shadow on the child node "shadow".
 class Food : public Component {
  public:
   // The kind of a pointer action, numbered from 0 in this order.
   enum class K { None = 0, Tap, Drag, Hold, Swipe, DragHold };
+
+  std::string food;  // food kind, or another id for non-food pieces ("lid", "sticker")
+  Mech mech = Mech::Drag;
+  SpriteRenderer* sr = nullptr;
+  SpriteRenderer* shadow = nullptr;
+  float trayScale = 1;
+  float slotScale = 1;
+  Vec3 home;  // world position a failed drop sends it back to
+  bool draggable = true;
+  bool ready = true;
+  bool decoy = false;
+  bool placed = false;
+  float progress = 0;
+  int rot = 0;  // quarter turns; resting rotation rot x -90 degrees
+  bool lockToConveyor = false;
+  Slot* slot = nullptr;
+  std::any data;  // the making step's payload (a sticker's id...)
+  int baseOrder = 35;
+  float bob = 0;
+
+  // Makes a piece `size` wide on its larger side at local `pos` under `parent`.
+  static Food* Make(const std::string& food, const std::string& sprite, Node* parent, Vec3 pos, float size,
+                    Mech m, int order);
+  void SetSprite(const std::string& s, bool keepSize);
+  void SetOrder(int o);
+  float HitRadius() const;
+  // Destroyed with its node or an ancestor, at the end of this frame or earlier.
+  bool Going() const;
+  // The piece behind `r`, or null when it is gone or going.
+  static Food* Live(const Ref<Food>& r);
+
+ protected:
+  void Update() override;  // the idle wiggle
 };
 
 // One pointer action, copied by value. Points are world positions.

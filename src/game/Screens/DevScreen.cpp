@@ -2,8 +2,30 @@
 
 #include "Core/Art.h"
 #include "Core/Fit.h"
+#include "Level/Food.h"
+#include "Core/Fx.h"
+#include "Core/Toast.h"
+#include "UI/Btn.h"
+#include "UI/HintHand.h"
+#include "UI/Popup.h"
 
-void DevScreen::Build() { Layout(); }
+void DevScreen::Build() {
+  Layout();
+  StartSeq(Show());
+}
+
+Seq DevScreen::Show() {
+  co_await Wait(0.6f);
+  Popup* p = Popup::Open("SETTINGS", 7.6f, 8.4f);
+  p->SettingsRows(1.9f);
+  p->IconToggles(-2.6f);
+  Toast::Show("Video not ready. Try again!");
+  for (;;) {
+    Fx::Sparkle({-3.2f, Fit::Bottom + 4.2f, 0}, 10, 1.2f, 60);
+    Fx::Hearts({3.2f, Fit::Bottom + 4.2f, 0}, 3, 60);
+    co_await Wait(1.2f);
+  }
+}
 
 void DevScreen::Relayout() {
   if (content) content->Destroy();
@@ -51,4 +73,12 @@ void DevScreen::Layout() {
   Art::Quad(content, {1.4f, row}, {0.6f, 2.4f}, Art::Purple, 20, "under");
   Art::Text("Fredoka 4", content, {3.6f, row + 0.4f}, 4, Art::Ink, 20, false, 0);
   Art::Text("Lilita", content, {3.6f, row - 0.5f}, 5, Art::Lime, 20, true);
+
+  // Buttons of each shape, and the hint hand showing a drag between two of them.
+  float brow = bottom + 4.6f;
+  Btn::Make("b_pill_lime", content, {0, brow, 0}, 3.4f, nullptr, 30, "PLAY", 7, "dev_play");
+  Btn::Make("b_home", content, {-3.6f, brow, 0}, 1.5f, nullptr, 30, "", 6, "dev_home");
+  Btn::Make("b_replay", content, {3.6f, brow, 0}, 1.5f, nullptr, 30, "", 6, "dev_replay");
+  Vec3 from{-3.6f, brow, 0}, to{3.6f, brow, 0};
+  HintHand::Show(content, [from, to] { return BotAct::Drag(from, to, 0.8f); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // DevScreen: the development view shown until the real first screens exist. It shows the
 // building blocks every screen uses: both fonts with and without outlines, a sliced panel,
-// pills, the generated sprites and a masked sprite.
+// pills, the generated sprites, a masked sprite, buttons, particles and the hint hand; after
+// a moment it opens a settings popup and shows a toast.
 
 #include "Core/Game.h"
 
@@ -12,5 +13,6 @@ class DevScreen : public View {
 
  private:
   void Layout();
+  Seq Show();
   Node* content = nullptr;
 };

@@ -1,0 +1,641 @@
+#include "Level/LevelScreen.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "Core/AdBtn.h"
+#include "Core/Art.h"
+#include "Core/Fit.h"
+#include "Core/Fx.h"
+#include "Core/Haptic.h"
+#include "Core/Pointer.h"
+#include "Core/Save.h"
+#include "Core/Sfx.h"
+#include "Core/Tw.h"
+#include "Level/Result.h"
+#include "Level/Steps.h"
+#include "Mechanics/Mechanics.h"
+#include "UI/Btn.h"
+#include "UI/HintHand.h"
+#include "UI/Popup.h"
+
+namespace {
+
+// Layout
+constexpr float BoxW = 10.2f;     // box width when the screen has room
+constexpr float BoxGap = 1.6f;    // from the HUD line down to the box's top
+constexpr float WorkRoom = 7.4f;  // kept free below the box
+constexpr float TrayW = 9.9f;
+constexpr int HudOrder = 300;
+constexpr int HintOrder = 400;
+
+// Hints: idle seconds before the first hint of a step, and before each later one.
+constexpr float FirstHint = 1.1f;
+constexpr float NextHint = 3.5f;
+
+// Picking, dragging and placing. Distances in world units.
+constexpr float DragThreshold = 0.22f;  // a press that moves farther is a drag
+constexpr float Lift = 0.6f;            // the piece rides this far above the finger
+constexpr float GrabKeep = 0.35f;       // of the offset between piece and finger at the grab
+constexpr float HoverRadius = 1.8f;
+constexpr float Magnet = 0.6f;        // the largest pull towards the highlighted place
+constexpr float Follow = 35;          // per second
+constexpr float TiltPerSpeed = 2.2f;  // degrees per unit per second
+constexpr float MaxTilt = 14;         // degrees
+constexpr float DropRadius = 2.4f;
+constexpr float AcceptDist = 2.5f;
+constexpr float CellMargin = 0.6f;  // a drop this close to its own compartment counts as inside
+constexpr float TapRadius = 2.6f;
+constexpr int DragOrder = 200;
+
+constexpr Color PlacedShadow{0.25f, 0.12f, 0.3f, 0.16f};
+constexpr Color PuffCol{1, 1, 1, 0.6f};
+
+// Distance in the screen plane.
+float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
+
+// Height of the piece's sprite at scale 1; 1 without one.
+float SpriteH(const Food* f) { return f->sr && f->sr->sprite ? f->sr->sprite->Size().y : 1; }
+float SpriteW(const Food* f) { return f->sr && f->sr->sprite ? f->sr->sprite->Size().x : 1; }
+
+// The extra steps (napkin, juice box, shine...) plug in here; until they do, every extra is
+// skipped.
+std::unique_ptr<Step> MakeExtra(Extra e) {
+  (void)e;
+  return nullptr;
+}
+
+bool AfterLid(Extra e) { return e == Extra::Shine || e == Extra::Bow; }
+
+}  // namespace
+
+// Building
+
+void LevelScreen::Build() {
+  assert(Game::PlayingLevel >= 1 && Game::PlayingLevel <= LevelData::Count);
+  level = Game::PlayingLevel;
+  def = LevelData::Get(level);
+  world = Art::Group("world", root, {});
+  FitBg(Art::Spr(LevelData::ZoneBg[def.zone], world, {}, 0, 0, false, "bg"));
+
+  // The box hangs below the HUD line and shrinks when it would leave too little room below.
+  float top = Fit::Top - BoxGap;
+  float width = BoxW;
+  std::string body = Boxes::Body(level);
+  float height = BoxW * (Art::Has(body) ? Art::AspectH(body) : Box::FallbackAspect);
+  float room = top - (Fit::Bottom + WorkRoom);
+  if (height > room) {
+    width = room / height * BoxW;
+    height = room;
+  }
+  box = std::make_unique<Box>(world, level, Vec3{0, top - height / 2, 0}, width, def);
+
+  float workTop = top - height - 0.2f;
+  WorkH = workTop - (Fit::Bottom + 0.35f);
+  WorkCenter = {0, (workTop + Fit::Bottom + 0.35f) / 2, 0};
+  work = Art::Group("work", world, {});
+
+  BuildHud();
+  Sfx::Music(LevelData::ZoneMusic[def.zone]);
+
+  box->root->SetLocalScale(0.85f);
+  Tw::Scale(box->root, 1, 0.5f, Ease::OutBack).Tag("screen");
+  Sfx::Play("box_land", 0.7f);
+  flow = StartSeq(Flow());
+}
+
+void LevelScreen::FitBg(SpriteRenderer* bg) {
+  if (!bg || !bg->sprite) return;
+  Vec2 s = bg->sprite->Size();
+  if (s.x <= 0 || s.y <= 0) return;
+  bg->node->SetLocalScale(std::max(Fit::DesignW / s.x, 2 * Fit::HalfH / s.y));
+}
+
+void LevelScreen::BuildHud() {
+  int n = int(def.trays.size());
+  hud = Art::Group("hud", root, {0, Fit::Top - 0.85f, 0});
+  Btn::Make(
+      "b_pause", hud, {-4.45f, 0, 0}, 1.25f, [this] { Pause(); }, HudOrder, "", 6, "pause");
+
+  // One pip per tray, one for the lid, one for the stickers, on a track that fits them.
+  float w = std::min((n + 2) * 0.62f + 0.9f, 5.4f);
+  SpriteRenderer* track = Art::Spr("ui_bar_track", hud, {-0.3f, 0, 0}, w, HudOrder);
+  track->node->SetLocalScale(1);
+  track->drawMode = eng::DrawMode::Sliced;
+  track->size = {w, std::max(0.8f, 0.75f * w * Art::AspectH("ui_bar_track"))};
+  pips.clear();
+  for (int i = 0; i < n + 2; i++)
+    pips.push_back(
+        Art::Spr("ui_pip_off", hud, {-(n + 1) * 0.29f - 0.3f + 0.58f * i, 0, 0}, 0.42f, HudOrder + 1));
+
+  Art::Spr("b_pill_purple", hud, {3.95f, 0, 0}, 2.6f, HudOrder);
+  Art::Text("LEVEL " + std::to_string(level), hud, {3.95f, 0.05f, 0}, 5.2f, Color::White(), HudOrder + 2,
+            true, 0.22f);
+}
+
+void LevelScreen::PipDone() {
+  if (pipDone >= int(pips.size())) return;
+  SpriteRenderer* pip = pips[pipDone];
+  pip->sprite = Art::S("ui_pip_on");
+  pipDone++;
+  Tw::Punch(pip->node, pip->node->LocalScale().x, 0.5f, 0.35f);
+  Sfx::Play("pip", 0.6f, 1 + 0.05f * pipDone, 0);
+  Fx::Sparkle(pip->node->Position(), 6, 0.4f, 320);
+  if (box) {
+    Fx::Sparkle(box->Center(), 10, 1.2f, 90);
+    Sfx::Play("group_done", 0.5f);
+  }
+}
+
+// The flow
+
+Seq LevelScreen::Flow() {
+  co_await Wait(0.5f);
+  for (const TrayDef& t : def.trays) {
+    co_await RunStep(Mechanics::Make(t));
+    PipDone();
+  }
+  if (def.extra != Extra::None && !AfterLid(def.extra)) co_await RunStep(MakeExtra(def.extra));
+  co_await RunStep(std::make_unique<LidStep>());
+  PipDone();
+  if (AfterLid(def.extra)) co_await RunStep(MakeExtra(def.extra));
+  if (def.extra2 != Extra::None) co_await RunStep(MakeExtra(def.extra2));
+  co_await RunStep(std::make_unique<StickerStep>());
+  PipDone();
+  co_await Result::Show(this);
+}
+
+Seq LevelScreen::RunStep(std::unique_ptr<Step> s) {
+  if (!s) co_return;
+  step = s.get();
+  s->L = this;
+  idle = 0;
+  stepHinted = false;
+  HideHint();
+
+  co_await s->Run();
+
+  HideHint();
+  step = nullptr;
+  s->Cleanup();
+  std::erase_if(pickables, [](const Ref<Food>& r) { return !Food::Live(r); });
+}
+
+// The frame
+
+void LevelScreen::Tick() {
+  if (finished || paused || Popup::Top()) return;
+  if (step) step->Tick();
+  Gestures();
+
+  if (Pointer::Down()) return;
+  idle += Time::dt;
+  if (idle > (stepHinted ? NextHint : FirstHint) && step && !hint) ShowHint();
+}
+
+void LevelScreen::Gestures() {
+  if (Pointer::Pressed() && !Btn::Busy()) {
+    idle = 0;
+    HideHint();
+    pressPos = Pointer::Pos();
+    dragStarted = false;
+    pressTaken = true;
+    pressFood = PickAt(pressPos);
+    if (!pressFood && step) step->OnTapWorld(pressPos);
+  }
+
+  if (Food* f = Food::Live(pressFood); f && Pointer::Down()) {
+    if (dragStarted) {
+      DragMove();
+    } else if (f->draggable && (f->lockToConveyor || Dist(Pointer::Pos(), pressPos) > DragThreshold)) {
+      // A conveyor piece is carried away by its belt, so it goes with the finger at once.
+      BeginDrag(f);
+      DragMove();
+    }
+  }
+
+  if (Pointer::Released()) {
+    Food* f = Food::Live(pressFood);
+    if (dragStarted) {
+      if (Food::Live(Dragging)) EndDrag();
+    } else if (f) {
+      if (step) {
+        step->OnTap(f);
+        Select(f);
+      }
+    } else if (pressTaken && Food::Live(selected)) {
+      TapPlace(Pointer::Pos());
+    }
+    pressFood = nullptr;
+    dragStarted = false;
+    pressTaken = false;
+  }
+}
+
+// Hints and the bot
+
+void LevelScreen::ShowHint() {
+  Ref<LevelScreen> self = this;
+  HintHand* h = HintHand::Show(
+      root,
+      [self] {
+        LevelScreen* s = self.Get();
+        if (!s || !s->step || s->paused || s->finished) return BotAct::Wait();
+        return s->step->Bot();
+      },
+      HintOrder);
+  if (!h) return;
+  stepHinted = true;
+  hint = h->node;
+}
+
+void LevelScreen::HideHint() {
+  if (Node* h = hint.Get()) h->Destroy();
+  hint = nullptr;
+}
+
+BotAct LevelScreen::BotNext() const {
+  if (!step || paused) return BotAct::Wait();
+  return step->Bot();
+}
+
+// Trays
+
+std::vector<Food*> LevelScreen::SpawnTray(Node* parent, const std::vector<ItemEntry>& items, float itemSize,
+                                          bool tray, const std::string& traySprite) {
+  // The piece area, in world units.
+  Rect area{-4.3f, WorkCenter.y - 0.15f - 0.38f * WorkH, 8.6f, 0.76f * WorkH};
+  if (tray) {
+    SpriteRenderer* t = Art::Spr(traySprite, parent, {0, WorkCenter.y - 0.15f, 0}, TrayW, 30, false, "tray");
+    float h = t->WorldBounds().Size().y;
+    if (h > 0.94f * WorkH) t->node->SetLocalScale(t->node->LocalScale().x * 0.94f * WorkH / h);
+    Bounds b = t->WorldBounds();
+    Vec3 c = b.center, z = b.Size();
+    // NOTE: a tray whose picture is missing has no size; its pieces take the area of a tray-less
+    // layout rather than all landing on one point.
+    if (z.x > 0 && z.y > 0) area = {c.x - 0.4f * z.x, c.y - 0.34f * z.y, 0.8f * z.x, 0.66f * z.y};
+  }
+
+  std::vector<Food*> out;
+  int k = int(items.size());
+  if (k > 0) {
+    int cols = k < 4 ? k : k <= 6 ? 3 : std::min((k + 1) / 2, 5);
+    int rows = (k + cols - 1) / cols;
+    Vec2 cell{area.w / cols, area.h / rows};
+    float size = itemSize > 0 ? itemSize : eng::Clamp(0.9f * std::min(cell.x, cell.y), 1.4f, 2.8f);
+    Vec3 centre = parent->InverseTransformPoint(Vec3(area.Center()));
+    for (int i = 0; i < k; i++) {
+      int m = i / cols;
+      int inRow = std::min(cols, k - cols * m);
+      Vec3 pos = centre + Vec3{cell.x * (i % cols - (inRow - 1) / 2.0f), cell.y * ((rows - 1) / 2.0f - m), 0};
+      // Lower rows draw over upper ones.
+      Food* f = Food::Make(items[i].food, items[i].sprite, parent, pos, size, items[i].mech, 35 + 2 * m);
+      out.push_back(f);
+      pickables.push_back(f);
+    }
+  }
+
+  // The tray rises from below and its pieces pop up one after another.
+  Vec3 rest = parent->LocalPosition();
+  parent->SetLocalPosition(rest - Vec3{0, WorkH, 0});
+  Tw::MoveLocal(parent, rest, 0.5f, Ease::OutBack).Tag("screen");
+  Sfx::Play("tray_in", 0.7f);
+  for (int i = 0; i < int(out.size()); i++) {
+    Food* f = out[i];
+    f->node->SetLocalScale(0.3f * f->trayScale);
+    Tw::Scale(f->node, f->trayScale, 0.35f, Ease::OutBack).Delay(0.25f + 0.04f * i);
+  }
+  return out;
+}
+
+Seq LevelScreen::TrayOut(Node* parent) {
+  if (!parent || parent->IsDestroying()) co_return;
+  Sfx::Play("tray_out", 0.6f);
+  Tw::MoveLocal(parent, parent->LocalPosition() - Vec3{12, 0, 0}, 0.4f, Ease::InBack);
+  co_await Wait(0.42f);
+}
+
+Seq LevelScreen::UntilFilled(std::vector<std::string> foods) {
+  auto filled = [this, foods] {
+    for (auto& s : box->slots)
+      if (s->Free() && std::ranges::find(foods, s->food) != foods.end()) return false;
+    return true;
+  };
+  if (filled()) co_return;
+  co_await Until(filled);
+}
+
+// Pause
+
+void LevelScreen::Pause() {
+  if (paused || finished) return;
+  CancelDrag();
+  paused = true;
+  Time::timeScale = 0;
+  Sfx::Duck(0.4f);
+
+  Ref<LevelScreen> self = this;
+  Popup* p = Popup::Open("PAUSE", 7.2f, 8.8f);
+  Ref<Popup> pr = p;
+  auto resume = [self, pr] {
+    if (LevelScreen* s = self.Get()) s->Resume(pr.Get());
+  };
+  p->onBack = resume;
+  p->Button("b_pill_lime", {0, 2.45f, 0}, 4.6f, resume, "RESUME", 7, "resume");
+  p->Button(
+      "b_replay", {-1.35f, 0.6f, 0}, 1.7f,
+      [] {
+        Time::timeScale = 1;
+        Sfx::Duck(1);
+        Game::Go<LevelScreen>(true);  // the same level: PlayingLevel is unchanged
+      },
+      "", 6, "replay");
+  p->Button(
+      "b_home", {1.35f, 0.6f, 0}, 1.7f,
+      [] {
+        Time::timeScale = 1;
+        Sfx::Duck(1);
+        GoMap();
+      },
+      "", 6, "home");
+  Btn* skip = AdBtn::Make(
+      p->panel, {0, -1.2f, 0}, 4.6f, "SKIP LEVEL", "skip_level",
+      [self] {
+        if (LevelScreen* s = self.Get()) s->SkipLevel();
+      },
+      p->order + 5, "skip", "b_pill_purple", 5.2f);
+  if (skip) skip->layer = p->layer;
+  p->IconToggles(-2.95f);
+}
+
+void LevelScreen::Resume(Popup* p) {
+  if (p) p->Close();
+  paused = false;
+  Time::timeScale = 1;
+  Sfx::Duck(1);
+}
+
+void LevelScreen::AutoPause() {
+  if (!paused && !finished && !Popup::Top()) Pause();
+}
+
+void LevelScreen::SkipLevel() {
+  LevelSave& s = Save::L(level);
+  s.stars = std::max(s.stars, 1);
+  SaveData& d = Save::D();
+  d.unlocked = std::max(d.unlocked, std::min(level + 1, LevelData::Count));
+  Save::Write();
+
+  Time::timeScale = 1;
+  Sfx::Duck(1);
+  finished = true;
+  if (level >= LevelData::Count) {
+    GoMap();
+    return;
+  }
+  Game::PlayingLevel = level + 1;
+  Game::Go<LevelScreen>(true);
+}
+
+void LevelScreen::GoMap() {
+  if (Result::OpenMap)
+    Result::OpenMap();
+  else if (Game::OpenFirstScreen)
+    Game::OpenFirstScreen();
+}
+
+// Picking and dragging
+
+Food* LevelScreen::PickAt(Vec3 p) const {
+  Food* best = nullptr;
+  int bestOrder = 0;
+  float bestDist = 0;
+  for (const Ref<Food>& r : pickables) {
+    Food* f = Food::Live(r);
+    if (!f || f->placed || !f->node->ActiveInHierarchy()) continue;
+    float d = Dist(f->node->Position(), p);
+    if (d >= f->HitRadius()) continue;
+    // The piece drawn on top wins, then the nearer one, then the earlier one.
+    int o = f->sr ? f->sr->sortingOrder : f->baseOrder;
+    if (!best || o > bestOrder || (o == bestOrder && d < bestDist)) {
+      best = f;
+      bestOrder = o;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
+void LevelScreen::BeginDrag(Food* f) {
+  Unselect();
+  dragStarted = true;
+  Dragging = f;
+  Tw::KillTarget(f->node);
+  dragOffset = f->node->Position() - Pointer::Pos();
+  f->SetOrder(DragOrder);
+  Tw::Scale(f->node, 1.12f * f->trayScale, 0.15f, Ease::OutBack);
+  // The shadow falls away: the piece looks lifted.
+  if (f->shadow) {
+    Node* sh = f->shadow->node;
+    sh->SetLocalPosition(sh->LocalPosition() - Vec3{0, 0.25f / std::max(f->trayScale, 0.0001f), 0});
+  }
+  Sfx::Play("pick_" + Foods::Foley(f->food), 0.8f);
+  Sfx::Play("pick", 0.5f);
+  Haptic::Light();
+}
+
+void LevelScreen::DragMove() {
+  Food* f = Food::Live(Dragging);
+  if (!f) return;
+  Vec3 target = Pointer::Pos() + dragOffset * GrabKeep + Vec3{0, Lift, 0};
+
+  Slot* candidate = box->NearestFree(f->food, target, HoverRadius);
+  if (candidate && step && !step->CanPlace(f, candidate)) candidate = nullptr;
+  if (candidate != hover) {
+    box->Glow(hover, false);
+    box->Glow(candidate, true);
+    hover = candidate;
+    if (candidate) Sfx::Play("hover", 0.35f);
+  }
+  // Full pull within 0.36 of the place, 12 % at the edge of the search radius.
+  if (candidate) {
+    float a = eng::Clamp01(1.2f - Dist(target, candidate->pos) / HoverRadius) * Magnet;
+    target = eng::Lerp(target, candidate->pos, a);
+  }
+
+  float dt = Time::dt;
+  float e = eng::Clamp01(1 - std::exp(-Follow * dt));
+  Vec3 old = f->node->Position();
+  Vec3 now = eng::Lerp(old, target, e);
+  f->node->SetPosition(now);
+  // Moving right tilts the piece clockwise.
+  float vx = (now.x - old.x) / std::max(dt, 0.001f);
+  f->node->SetLocalRotation(eng::Clamp(-TiltPerSpeed * vx, -MaxTilt, MaxTilt) + f->rot * -90.0f);
+}
+
+void LevelScreen::EndDrag() {
+  Food* f = Food::Live(Dragging);
+  Dragging = nullptr;
+  box->Glow(hover, false);
+  Slot* candidate = hover;
+  hover = nullptr;
+  if (!f) return;
+
+  Vec3 p = f->node->Position();
+  if (step && step->OnDrop(f, p)) return;
+
+  if (!candidate) candidate = box->NearestFree(f->food, p, DropRadius);
+  if (!candidate || Dist(candidate->pos, p) >= AcceptDist)
+    if (Slot* own = box->FreeInOwnCell(f->food, p, CellMargin)) candidate = own;
+  if (candidate && (Dist(candidate->pos, p) < AcceptDist || box->InCell(*candidate, p, CellMargin)) &&
+      CanPlaceHere(f, candidate)) {
+    PlaceIn(f, candidate);
+    return;
+  }
+
+  // Refused inside the box. Only a piece that had somewhere to go counts as a miss; one whose
+  // compartment is already full goes back without a word.
+  if (box->Inside(p)) {
+    bool good = f->ready && !f->decoy && box->AnyFree(f->food);
+    if (good || f->decoy || !f->ready) {
+      Sfx::Play("nope", 0.8f);
+      Fx::Puff(p, PuffCol, 6, 0.4f, 210);
+    }
+    if (good) {
+      misses++;
+      box->Pulse(f->food);
+    }
+    if (step) step->OnRejected(f);
+  }
+  ReturnHome(f);
+}
+
+void LevelScreen::CancelDrag() {
+  Food* f = Food::Live(Dragging);
+  Dragging = nullptr;
+  box->Glow(hover, false);
+  hover = nullptr;
+  pressFood = nullptr;
+  dragStarted = false;
+  pressTaken = false;
+  if (f) ReturnHome(f);
+}
+
+// Tap to select, tap to place
+
+void LevelScreen::Select(Food* f) {
+  Unselect();
+  if (!f || f->placed || !f->draggable || !f->ready || f->decoy || !box->AnyFree(f->food)) return;
+  selected = f;
+  Tw::Punch(f->node, f->trayScale, 0.18f, 0.3f);
+  Sfx::Play("pick", 0.5f);
+  int order = f->sr ? f->sr->sortingOrder - 1 : f->baseOrder - 1;
+  selGlow = Art::Spr("fx_glow", f->node, {}, 1.6f * SpriteW(f), order, false, "glow")->node;
+  box->Pulse(f->food);
+}
+
+void LevelScreen::Unselect() {
+  if (Node* g = selGlow.Get()) g->Destroy();
+  selGlow = nullptr;
+  selected = nullptr;
+}
+
+void LevelScreen::TapPlace(Vec3 p) {
+  Food* f = Food::Live(selected);
+  Unselect();
+  if (!f || f->placed) return;
+
+  Slot* slot = box->NearestFree(f->food, p, TapRadius);
+  if (!slot && box->Inside(p)) slot = box->AnyFree(f->food);
+  if (!slot || !CanPlaceHere(f, slot)) return;
+
+  // A hop towards the place, then in.
+  f->SetOrder(DragOrder);
+  Vec3 from = f->node->Position();
+  Vec3 mid = (from + slot->pos) * 0.5f + Vec3{0, 1.2f, 0};
+  Ref<LevelScreen> self = this;
+  Ref<Food> piece = f;
+  Tw::Move(f->node, mid, 0.18f, Ease::OutQuad).OnDone([self, piece, slot] {
+    LevelScreen* s = self.Get();
+    Food* p = Food::Live(piece);
+    if (!s || !p || p->placed) return;
+    // NOTE: another piece may have taken the place during the hop.
+    if (slot->Free())
+      s->PlaceIn(p, slot);
+    else
+      s->ReturnHome(p);
+  });
+}
+
+// Placing
+
+void LevelScreen::PlaceIn(Food* f, Slot* s) {
+  assert(f && s && s->Free());
+  s->item = f;
+  f->slot = s;
+  f->draggable = false;
+  f->placed = true;
+  std::erase_if(pickables, [f](const Ref<Food>& r) { return r.Get() == f; });
+  if (SpriteRenderer* ghost = s->ghost.Get()) ghost->SetEnabled(false);
+  f->node->SetParent(box->foodRoot, true);
+
+  Group& g = *box->groups[s->group];
+  f->SetSprite(Foods::Placed(f->food, g.mech), false);
+  f->slotScale = Box::FitScale(f->sr->sprite, s->size);
+  f->SetOrder(box->SortOrder(s->pos));
+  if (f->shadow) {
+    f->shadow->color = PlacedShadow;
+    f->shadow->node->SetLocalPosition({0, -0.33f * SpriteH(f), 0});
+  }
+
+  // It lands with a small bounce.
+  Tw::KillTarget(f->node);
+  f->node->SetLocalScale(1.1f * f->slotScale);
+  Ref<Food> piece = f;
+  float scale = f->slotScale;
+  Tw::Move(f->node, s->pos, 0.12f, Ease::OutQuad).OnDone([piece, scale] {
+    Food* p = Food::Live(piece);
+    if (!p) return;
+    p->node->SetLocalRotation(0);
+    Tw::Squash(p->node, scale, 0.22f, 0.4f);
+  });
+
+  // Each further piece in a compartment snaps a little higher.
+  int c = g.Placed();
+  Sfx::Play("place_" + Foods::Foley(f->food), 0.9f);
+  Sfx::Play("snap", 0.7f, 1 + 0.06f * c, 0.02f);
+  Haptic::Light();
+  Fx::Sparkle(s->pos, 7, 0.55f, 70);
+  if (c >= 1 && c <= int(g.dots.size()))
+    if (SpriteRenderer* dot = g.dots[c - 1].Get()) {
+      dot->color = Art::Lime;
+      Tw::Punch(dot->node, dot->node->LocalScale().x, 0.5f, 0.3f);
+    }
+  if (c == g.count) {
+    Fx::Hearts({g.cell.x + g.cell.w / 2, g.cell.YMax(), 0}, 2, 75);
+    Sfx::Play("group_done", 0.6f);
+  }
+
+  if (level == 1 && !Save::D().tutorialDone) {
+    Save::D().tutorialDone = true;
+    Save::Write();
+  }
+  if (step) step->OnPlaced(f);
+}
+
+void LevelScreen::ReturnHome(Food* f) {
+  f->SetOrder(f->baseOrder);
+  if (f->shadow) f->shadow->node->SetLocalPosition({0, -0.38f * SpriteH(f), 0});
+  if (!f->lockToConveyor) Tw::Move(f->node, f->home, 0.35f, Ease::OutBack);
+  Tw::Scale(f->node, f->trayScale, 0.25f, Ease::OutQuad);
+  Tw::Rot(f->node, f->rot * -90.0f, 0.25f, Ease::OutQuad);
+}
+
+bool LevelScreen::CanPlaceHere(Food* f, Slot* s) const { return !step || step->CanPlace(f, s); }
+
+void LevelScreen::OnDestroy() {
+  // Leaving through the pause popup must never leave the game frozen.
+  Time::timeScale = 1;
+  Dragging = nullptr;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// LevelScreen: the screen on which a level is played. It builds the background, the lunch
+// box, the work area below it and the HUD for Game::PlayingLevel, then runs the level's steps
+// one after another (Flow): a tray step per tray, the extras, the lid, the stickers and the
+// result. Each frame it drives the current step and the pointer gestures (pick, drag, drop,
+// tap to select and tap to place), shows the hint hand when the player is idle, and offers a
+// pause popup.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Game.h"
+#include "Level/Box.h"
+#include "Level/Data.h"
+#include "Level/Food.h"
+#include "Level/Step.h"
+
+class Popup;
+
+// One piece a tray asks for: food name ("#" first marks a decoy), sprite key, mechanic.
+struct ItemEntry {
+  std::string food;
+  std::string sprite;
+  Mech mech = Mech::Drag;
+};
+
+class LevelScreen : public View {
+ public:
+  static inline Ref<Food> Dragging;  // the piece being dragged
+
+  int level = 1;
+  LevelDef def;
+  std::unique_ptr<Box> box;
+  std::vector<Ref<Food>> pickables;
+  Step* step = nullptr;
+  int misses = 0;
+  bool finished = false;
+  Node* world = nullptr;
+  Node* hud = nullptr;
+  Node* work = nullptr;
+  Vec3 WorkCenter;
+  float WorkH = 0;
+  std::vector<SpriteRenderer*> pips;
+  int pipDone = 0;
+  // Gesture state
+  Vec3 dragOffset;
+  Vec3 pressPos;
+  bool dragStarted = false;
+  Ref<Food> pressFood;
+  Slot* hover = nullptr;
+  Ref<Food> selected;
+  Ref<Node> selGlow;
+  float idle = 0;
+  Ref<Node> hint;
+  bool stepHinted = false;
+  bool paused = false;
+  SeqHandle flow;
+
+  // Screen
+  void Build() override;
+  void Tick() override;
+  void Back() override { Pause(); }
+  static void FitBg(SpriteRenderer* bg);
+  void BuildHud();
+  void PipDone();
+  Seq Flow();
+  Seq RunStep(std::unique_ptr<Step> s);
+
+  // Hints and the bot
+  void ShowHint();
+  void HideHint();
+  BotAct BotNext() const;
+
+  // Trays
+  std::vector<Food*> SpawnTray(Node* parent, const std::vector<ItemEntry>& items, float itemSize, bool tray,
+                               const std::string& traySprite);
+  Seq TrayOut(Node* parent);
+  Seq UntilFilled(std::vector<std::string> foods);
+
+  // Pause
+  void Pause();
+  void Resume(Popup* p);
+  void AutoPause();
+  void SkipLevel();
+
+  // Picking, dragging and placing
+  Food* PickAt(Vec3 p) const;
+  void BeginDrag(Food* f);
+  void DragMove();
+  void EndDrag();
+  void Select(Food* f);
+  void Unselect();
+  void TapPlace(Vec3 p);
+  void PlaceIn(Food* f, Slot* s);
+  void ReturnHome(Food* f);
+  bool CanPlaceHere(Food* f, Slot* s) const;
+  Food* PressFood() const { return pressFood.Get(); }
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  void Gestures();
+  // Ends a drag that will never see its release (a pause): the piece goes home.
+  void CancelDrag();
+  // Home: the same way out as the result's (Result::OpenMap).
+  static void GoMap();
+
+  bool pressTaken = false;  // the current press began on this screen, not on a button
+};
