@@ -14,6 +14,9 @@ class Screen {
   static inline Rect safeArea{0, 0, 540, 960};
   static inline int targetFrameRate = 60;
   static inline bool neverSleep = false;
+  // Pixels per dp while the game emulates another screen (0: use dpi); platform views such
+  // as ad banners size themselves by it.
+  static inline float emulatedPxPerDp = 0;
 
   // Sets the size; the safe area becomes the whole screen.
   static void SetSize(int w, int h) {

@@ -574,3 +574,16 @@ TEST_F(StepsTest, BotPlacesTwoStickersThenConfirms) {
   EXPECT_TRUE(StepEnds());
   EXPECT_EQ(Save::L(1).stickers.size(), 2u);
 }
+
+TEST_F(StepsTest, ALidStickerKeepsItsSlantWhileTheStepRuns) {
+  CloseLid();
+  StickerStep* step = Start<StickerStep>();
+  Frames(40);
+  Food* f = step->shelf[0].Get();
+  ASSERT_TRUE(step->OnDrop(f, Lid().center));
+  float tilt = f->tilt;
+  EXPECT_LE(std::fabs(tilt), 14.0f);
+  Frames(300);  // long enough for the idle wiggle to have fired
+  // The wiggle shakes by at most 6 degrees around the slant; it never resets it.
+  EXPECT_NEAR(f->node->LocalRotation(), tilt, 6.01f);
+}

@@ -41,6 +41,7 @@ void Fit::Setup() {
   } else {
     pxPerDp = eng::Screen::dpi > 0 ? eng::Screen::dpi / 160.0f : 2.75f;
   }
+  eng::Screen::emulatedPxPerDp = OverrideRes.x > 0 ? pxPerDp : 0;
   float unitsPerPx = 2 * HalfH / h;
   DpWorld = unitsPerPx * pxPerDp;
   BannerPx = pxPerDp * BannerDp;
@@ -89,6 +90,7 @@ void Fit::Reset() {
   BannerDp = 56;
   OverrideRes = {};
   EmuInsets = {};
+  eng::Screen::emulatedPxPerDp = 0;
   lw = lh = -1;
   lsafe = {};
 }

@@ -88,5 +88,5 @@ void Food::Update() {
   bob += Time::dt;
   // A sharp pulse once every 2 pi / 1.3 seconds, at a different moment for each column.
   float w = std::pow(std::max(0.0f, std::sin(1.3f * bob + 2 * home.x)), 12.0f);
-  node->SetLocalRotation(6 * std::sin(18 * bob) * w + rot * -90.0f);
+  node->SetLocalRotation(6 * std::sin(18 * bob) * w + rot * -90.0f + tilt);
 }

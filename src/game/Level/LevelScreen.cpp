@@ -109,7 +109,9 @@ void LevelScreen::FitBg(SpriteRenderer* bg) {
   if (!bg || !bg->sprite) return;
   Vec2 s = bg->sprite->Size();
   if (s.x <= 0 || s.y <= 0) return;
-  bg->node->SetLocalScale(std::max(Fit::DesignW / s.x, 2 * Fit::HalfH / s.y));
+  // Cover the whole visible width: a tablet shows more than the design width.
+  float visibleW = 2 * Fit::HalfH * float(Fit::W()) / float(std::max(Fit::H(), 1));
+  bg->node->SetLocalScale(std::max(std::max(Fit::DesignW, visibleW) / s.x, 2 * Fit::HalfH / s.y));
 }
 
 void LevelScreen::BuildHud() {

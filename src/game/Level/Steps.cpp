@@ -347,7 +347,8 @@ void StickerStep::Stick(Food* f, Vec3 p) {
   f->home = p;
   f->SetOrder(2 * IndexOf(onLid, f) + 62);
   f->node->SetPosition(p);
-  f->node->SetLocalRotation(Random::Range(-14.0f, 14.0f));
+  f->tilt = Random::Range(-14.0f, 14.0f);
+  f->node->SetLocalRotation(f->tilt);
   float s = 0.95f * f->trayScale;
   f->node->SetLocalScale({1.25f * s, 1.25f * s, 1});
   Tw::Scale(f->node, s, 0.22f, Ease::OutBack);
