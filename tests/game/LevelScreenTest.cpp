@@ -650,6 +650,7 @@ TEST_F(LevelScreenTest, SkippingTheLastLevelGoesHome) {
 // Level 1 played with nothing but the actions its steps suggest, performed with the finger.
 TEST_F(LevelScreenTest, BotPlaysLevelOneThroughItsTraysLidAndStickers) {
   Open(1, false);
+  size_t ownedBefore = Save::D().stickers.size();
   int pieces = int(L->box->slots.size());
   ASSERT_EQ(pieces, 25);
   bool sawLid = false, sawStickers = false;
@@ -674,4 +675,15 @@ TEST_F(LevelScreenTest, BotPlaysLevelOneThroughItsTraysLidAndStickers) {
   EXPECT_TRUE(L->finished) << "the result has begun";
   EXPECT_EQ(L->misses, 0);
   EXPECT_EQ(L->pipDone, 8);
+
+  // What the level leaves behind: a full, closed box and a saved record.
+  Frames(5);
+  for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
+  EXPECT_TRUE(L->box->lid);
+  Save::Load();  // what was written, not what is in memory
+  EXPECT_EQ(Save::L(1).stickers.size(), 2u) << "the bot puts two stickers on the lid";
+  EXPECT_EQ(Save::L(1).stars, 3);
+  EXPECT_EQ(Save::D().unlocked, 2);
+  EXPECT_EQ(Save::D().stickers.size(), ownedBefore + 2) << "two new stickers won";
+  EXPECT_TRUE(Save::D().tutorialDone);
 }
