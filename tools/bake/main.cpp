@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "Art.h"
 #include "Bake.h"
+#include "Sounds.h"
 
 namespace {
 
@@ -19,12 +21,16 @@ struct Step {
 
 constexpr Step Steps[] = {
     {"fonts", bake::BakeFonts, "fonts --fonts <dir of @fontsource> --out <res dir>"},
+    {"art", bake::BakeArt, "art --assets <assets dir> --out <res dir> [--sheet <png>]"},
+    {"sounds", bake::BakeSounds, "sounds --assets <assets dir> --out <res dir>"},
 };
 
 void PrintUsage() {
   std::fprintf(stderr, "usage: bake <step> [options]\n");
   for (const Step& s : Steps) std::fprintf(stderr, "  bake %.*s\n", int(s.usage.size()), s.usage.data());
   std::fprintf(stderr, "  bake all <the options of every step>\n");
+  std::fprintf(stderr,
+               "  bake --sheet <png> [--res <res dir>] [--filter <key prefixes>] [--cols n] [--cell px]\n");
 }
 
 // "--name value" pairs; an option followed by another option (or by nothing) is a flag.
@@ -52,6 +58,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string_view stepName = argv[1];
+  // No step, only options: the contact sheet of what is baked.
+  if (stepName.starts_with("--")) {
+    bake::Args sheetArgs;
+    if (!ParseArgs(std::span(argv + 1, argc - 1), sheetArgs) || !sheetArgs.Has("sheet")) {
+      PrintUsage();
+      return 2;
+    }
+    return bake::BakeSheet(sheetArgs);
+  }
   bake::Args args;
   if (!ParseArgs(std::span(argv + 2, argc - 2), args)) {
     PrintUsage();

@@ -1,0 +1,124 @@
+// The baked atlas, read back through the resource loader: every key of the art list is there,
+// with the size, pivot and nine-slice border the list asks for, the rect pointing at the right
+// drawing (not flipped), and the box floor table within its sprites.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/Resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json KeyList() {
+  std::ifstream in(fs::path(__FILE__).parent_path() / "../../assets/art/keys.json");
+  return nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+}
+
+struct AtlasTest : testing::Test {
+  void SetUp() override { eng::Resources::SetRoot(LUNCHBOX_TEST_RES); }
+  void TearDown() override { eng::Resources::SetRoot(LUNCHBOX_TEST_RES); }
+};
+
+}  // namespace
+
+TEST_F(AtlasTest, EveryListedKeyLoadsAtItsListedSize) {
+  nlohmann::json list = KeyList();
+  ASSERT_GT(list["sprites"].size(), 200u);
+  for (const auto& e : list["sprites"]) {
+    const std::string key = e["key"];
+    auto s = eng::Resources::LoadSprite("QM/Art/" + key);
+    ASSERT_NE(s, nullptr) << key;
+    EXPECT_EQ(s->name, key);
+    EXPECT_FLOAT_EQ(s->pixelsPerUnit, 100) << key;
+    const int w = e["w"], h = e.value("h", w);
+    const bool emoji = e.contains("emoji") || (e.contains("layers") && e["layers"][0].contains("emoji"));
+    if (emoji) {
+      // Fitted into w x h and trimmed: the longer side fills it to within the trim margin.
+      EXPECT_LE(s->rect.w, w) << key;
+      EXPECT_LE(s->rect.h, h) << key;
+      EXPECT_GE(std::max(s->rect.w, s->rect.h), std::max(w, h) - 6) << key;
+    } else {
+      EXPECT_EQ(s->rect.w, w) << key;
+      EXPECT_EQ(s->rect.h, h) << key;
+    }
+  }
+}
+
+TEST_F(AtlasTest, SpritesOfEachKindCarryTheirGeometry) {
+  struct Case {
+    const char* key;
+    float w, h;  // world units at 100 pixels per unit; 0 where an emoji's trim decides
+    float border[4];
+  } cases[] = {
+      {"ui_panel", 2, 2, {70, 70, 70, 70}},        {"b_pill_purple", 5.2f, 1.8f, {90, 60, 90, 60}},
+      {"ui_bar_track", 3, 0.6f, {30, 30, 30, 30}}, {"bg_home", 10.8f, 24, {0, 0, 0, 0}},
+      {"box_07", 10.2f, 6.73f, {0, 0, 0, 0}},      {"f_donut", 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto s = eng::Resources::LoadSprite(std::string("QM/Art/") + c.key);
+    ASSERT_NE(s, nullptr) << c.key;
+    if (c.w > 0) {
+      EXPECT_NEAR(s->Size().x, c.w, 1e-4) << c.key;
+      EXPECT_NEAR(s->Size().y, c.h, 1e-4) << c.key;
+    }
+    EXPECT_FLOAT_EQ(s->pivot.x, 0.5f) << c.key;
+    EXPECT_FLOAT_EQ(s->pivot.y, 0.5f) << c.key;
+    EXPECT_EQ(s->border.left, c.border[0]) << c.key;
+    EXPECT_EQ(s->border.bottom, c.border[1]) << c.key;
+    EXPECT_EQ(s->border.right, c.border[2]) << c.key;
+    EXPECT_EQ(s->border.top, c.border[3]) << c.key;
+  }
+  // An emoji food: its longer side is the listed 280 pixels (2.8 units), less the trim.
+  auto donut = eng::Resources::LoadSprite("QM/Art/f_donut");
+  EXPECT_NEAR(std::max(donut->Size().x, donut->Size().y), 2.8f, 0.06f);
+}
+
+TEST_F(AtlasTest, RectsPointAtTheDrawingTheRightWayUp) {
+  // The unlit candle leaves room above it for the flame: empty at the top, wax at the bottom.
+  auto candle = eng::Resources::LoadSprite("QM/Art/p_candle");
+  ASSERT_NE(candle, nullptr);
+  const float top = candle->Size().y / 2;
+  EXPECT_EQ(candle->AlphaAt({0.3f, top - 0.05f}), 0) << "top corner is empty";
+  EXPECT_GT(candle->AlphaAt({0, -top + 0.4f}), 0.9f) << "the wax near the bottom is drawn";
+  // A panel: solid in the middle, empty outside its rounded corner.
+  auto panel = eng::Resources::LoadSprite("QM/Art/ui_panel");
+  EXPECT_GT(panel->AlphaAt({0, 0}), 0.99f);
+  EXPECT_EQ(panel->AlphaAt({-0.99f, 0.99f}), 0);
+  // Backgrounds are opaque to their edges.
+  auto bg = eng::Resources::LoadSprite("QM/Art/bg_map");
+  EXPECT_GT(bg->AlphaAt({-bg->Size().x / 2 + 0.01f, bg->Size().y / 2 - 0.01f}), 0.99f);
+}
+
+TEST_F(AtlasTest, BoxFloorsLieInsideEveryBody) {
+  auto text = eng::Resources::LoadText("QM/Data/boxes");
+  ASSERT_TRUE(text);
+  auto boxes = nlohmann::json::parse(*text).at("boxes");
+  ASSERT_EQ(boxes.size(), 16u);
+  for (int n = 1; n <= 16; n++) {
+    char id[8];
+    std::snprintf(id, sizeof id, "box_%02d", n);
+    auto it = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b["id"] == id; });
+    ASSERT_NE(it, boxes.end()) << id;
+    double x = (*it)["x"], y = (*it)["y"], w = (*it)["w"], h = (*it)["h"];
+    EXPECT_GT(x, 0) << id;
+    EXPECT_GT(y, 0) << id;
+    EXPECT_LT(x + w, 1) << id;
+    EXPECT_LT(y + h, 1) << id;
+    EXPECT_GT(w * h, 0.3) << id << ": the floor is most of the box";
+    // The floor is drawn there: its middle is opaque in the body sprite.
+    auto body = eng::Resources::LoadSprite(std::string("QM/Art/") + id);
+    ASSERT_NE(body, nullptr) << id;
+    eng::Vec2 size = body->Size();
+    EXPECT_GT(body->AlphaAt({float((x + w / 2 - 0.5) * size.x), float((y + h / 2 - 0.5) * size.y)}), 0.99f)
+        << id;
+    auto lid = eng::Resources::LoadSprite(std::string("QM/Art/lid_") + (id + 4));
+    ASSERT_NE(lid, nullptr) << id;
+    EXPECT_FLOAT_EQ(lid->rect.w, body->rect.w) << "a lid is as wide as its body";
+  }
+}

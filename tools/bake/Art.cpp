@@ -1,0 +1,119 @@
+// bake art: every sprite of the key list drawn, packed into atlas pages with their manifest,
+// and the floor rectangles of the box bodies written as "QM/Data/boxes". See Art.h for the key
+// list's format. Sprites are drawn on all cores; the same sources give the same bytes.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "Art.h"
+#include "Bake.h"
+
+namespace bake {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteBoxes(const std::vector<art::Drawn>& drawn, const std::string& outDir) {
+  nlohmann::json boxes = nlohmann::json::array();
+  for (const art::Drawn& d : drawn) {
+    if (!d.inner) continue;
+    const art::Rect01& r = *d.inner;
+    auto round4 = [](double v) { return std::round(v * 10000) / 10000; };
+    boxes.push_back(
+        {{"id", d.key}, {"x", round4(r.x)}, {"y", round4(r.y)}, {"w", round4(r.w)}, {"h", round4(r.h)}});
+  }
+  fs::path dir = fs::path(outDir) / "QM" / "Data";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::ofstream out(dir / "boxes.json");
+  out << nlohmann::json{{"boxes", boxes}}.dump(1) << "\n";
+  return bool(out);
+}
+
+// The key list, or an empty list after reporting why it cannot be read.
+std::vector<nlohmann::json> ReadKeys(const std::string& path, int& ppu) {
+  std::ifstream in(path);
+  if (!in) {
+    Fail("art: cannot read " + path);
+    return {};
+  }
+  try {
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    ppu = j.value("ppu", 100);
+    std::vector<nlohmann::json> out(j.at("sprites").begin(), j.at("sprites").end());
+    std::set<std::string> seen;
+    for (const auto& e : out) {
+      std::string key = e.at("key").get<std::string>();
+      if (!seen.insert(key).second) {
+        Fail("art: key \"" + key + "\" is listed twice in " + path);
+        return {};
+      }
+    }
+    return out;
+  } catch (const std::exception& ex) {
+    Fail("art: " + path + ": " + ex.what());
+    return {};
+  }
+}
+
+}  // namespace
+
+int BakeArt(const Args& args) {
+  if (!args.Has("assets") || !args.Has("out")) {
+    Fail("art needs --assets <assets dir> and --out <res dir>");
+    return 2;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  art::Env env{args.Get("assets")};
+  const std::string outDir = args.Get("out");
+  int ppu = 100;
+  std::vector<nlohmann::json> keys = ReadKeys(args.Get("keys", env.assets + "/art/keys.json"), ppu);
+  if (keys.empty()) return 1;
+  if (!fs::is_directory(env.emojiDir())) {
+    Fail("art: no " + env.emojiDir() + " (run npm ci in assets/)");
+    return 1;
+  }
+
+  std::vector<art::Drawn> drawn(keys.size());
+  std::vector<std::string> errors;
+  std::mutex errorsLock;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i; (i = next++) < keys.size();) {
+      try {
+        drawn[i] = art::DrawSprite(keys[i], env);
+      } catch (const std::exception& ex) {
+        std::lock_guard lock(errorsLock);
+        errors.push_back(keys[i].value("key", std::string("?")) + ": " + ex.what());
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); t++) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
+  if (!errors.empty()) {
+    std::sort(errors.begin(), errors.end());
+    for (const std::string& e : errors) Fail("art: " + e);
+    return 1;
+  }
+
+  if (!art::WriteAtlas(drawn, outDir, ppu)) return 1;
+  if (!WriteBoxes(drawn, outDir)) {
+    Fail("art: cannot write " + outDir + "/QM/Data/boxes.json");
+    return 1;
+  }
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("bake art: %zu sprites in %.1f s\n", drawn.size(), secs);
+  if (args.Has("sheet")) return BakeSheet(args);
+  return 0;
+}
+
+}  // namespace bake
