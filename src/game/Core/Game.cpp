@@ -136,6 +136,6 @@ void Game::Rate() {
   eng::Platform::OpenURL(std::string("market://details?id=") + AppId);
 }
 
-bool Game::IsIOS() { return eng::Platform::IsIOS(); }
+bool Game::IsIOS() { return ForceIOS ? *ForceIOS : eng::Platform::IsIOS(); }
 
 void Game::Quit() { eng::Platform::MoveTaskToBack(); }

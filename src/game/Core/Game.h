@@ -5,6 +5,7 @@
 // per frame, routes the back key, and saves on pause and quit.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Core/Engine.h"
@@ -62,6 +63,8 @@ class Game : public Component {
 
   // Advertising starts with the shell; tests that do not look at ads switch it off.
   static inline bool AdsEnabled = true;
+  // Tests ask for one platform's behaviour; none: the real platform.
+  static inline std::optional<bool> ForceIOS;
 
   // The first screen, when the launch asks for nothing else. Replaced as screens land.
   static inline std::function<void()> OpenFirstScreen;
