@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
@@ -40,7 +41,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 540, kHeight = 960;
+// Both renderers draw into the shared surface.
+constexpr int kWidth = bench::SurfaceW, kHeight = bench::SurfaceH;
 constexpr int kTexSize = 64;
 constexpr float kSpritePx = 32;        // drawn size on screen: the texture is minified by half
 constexpr float kPixelsPerUnit = 100;  // our camera shows 9.6 world units over 960 pixels
@@ -249,6 +251,7 @@ struct SpriteFigures {
   double ourDrawCalls = 0;
 };
 std::map<int, SpriteFigures> gFigures;
+std::string gGlRenderer;
 
 struct StartupFigures {
   std::vector<double> childMs, seenMs, wallMs;  // one entry per run
@@ -533,33 +536,22 @@ void PrintStartupSummary() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  // Offscreen even with a display: a window would tie both renderers to vsync.
-  eng::AppOptions opt;
-  opt.offscreen = true;
-  opt.width = kWidth;
-  opt.height = kHeight;
-  if (!eng::App::Init(opt)) {
-    std::fprintf(stderr, "no offscreen GL\n");
-    return 1;
-  }
+// Runs once the shared offscreen context is up (Main.cpp), before the benchmarks.
+void SetUp() {
   gOurs.window = SDL_GL_GetCurrentWindow();
   gOurs.context = SDL_GL_GetCurrentContext();
-  std::string glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  gGlRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   if (!OpenSdlRenderer()) std::fprintf(stderr, "%s\n", gSdl.error.c_str());
   ComparePictures();
-
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintSpriteSummary(glRenderer);
-  PrintStartupSummary();
-
-  CloseSdlRenderer();
-  eng::App::Shutdown();
-  return 0;
+  bench::MakeAppCurrent();
 }
+
+void Summary() {
+  PrintSpriteSummary(gGlRenderer);
+  PrintStartupSummary();
+  CloseSdlRenderer();
+}
+
+const bool kHooked = bench::OnSetup(SetUp) && bench::OnSummary(Summary);
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Bot/Bot.h"
 #include "Level/LevelScreen.h"
 #include "Screens/DevScreen.h"
 #include "engine/App.h"
@@ -31,6 +32,9 @@ constexpr const char* kUsage =
     "  --shot FILE        write a screenshot of the last frame (.png or .jpg)\n"
     "  --seed N           seed the random numbers\n"
     "  --level N          open level N (1..16) directly\n"
+    "  --dev              open the development view of the building blocks\n"
+    "  --autoplay TEXT    play unattended, e.g. 1-16:fast:shots (the launch extra \"autoplay\")\n"
+    "  --out DIR          folder for the autoplay report and screenshots\n"
     "  --help             show this text\n";
 
 struct Options {
@@ -40,6 +44,9 @@ struct Options {
   std::string shot;
   std::optional<uint32_t> seed;
   int level = 0;
+  bool dev = false;
+  std::optional<std::string> autoplay;
+  std::string out;
 };
 
 template <class T>
@@ -88,6 +95,14 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
       uint32_t seed = 0;
       ok = (v = value()) && ParseNumber(*v, seed);
       if (ok) o.seed = seed;
+    } else if (a == "--dev") {
+      o.dev = true;
+    } else if (a == "--autoplay") {
+      ok = bool(v = value());
+      if (ok) o.autoplay = std::string(*v);
+    } else if (a == "--out") {
+      ok = bool(v = value()) && !v->empty();
+      if (ok) o.out = std::string(*v);
     } else if (a == "--level") {
       ok = (v = value()) && ParseNumber(*v, o.level) && o.level >= 1 && o.level <= 16;
     } else {
@@ -144,9 +159,16 @@ int main(int argc, char** argv) {
   if (opt->level > 0) {
     Game::PlayingLevel = opt->level;
     Game::OpenFirstScreen = [] { Game::Go<LevelScreen>(false); };
-  } else {
+  } else if (opt->dev) {
     Game::OpenFirstScreen = [] { Game::Go<DevScreen>(false); };
   }
+  // The bot reads its launch extra when the Game starts; its verdict is the exit code.
+  if (opt->autoplay) eng::Platform::SetLaunchExtra("autoplay", *opt->autoplay);
+  if (!opt->out.empty()) Bot::OutDirOverride = opt->out;
+  Bot::OnFinished = [&exitCode](int code) {
+    exitCode = code;
+    eng::Platform::RequestQuit();
+  };
   boot->Add<Game>();
 
   int framesRun = 0;

@@ -44,7 +44,7 @@ struct GameTest : testing::Test {
     eng::Input::Reset();
     eng::Screen::SetSize(1080, 2400);
     old = eng::Log::SetSink([this](eng::LogLevel, std::string_view s) { lines.emplace_back(s); });
-    Game::OpenFirstScreen = nullptr;
+    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
     boot->Add<eng::Camera>();
     boot->Add<Game>();

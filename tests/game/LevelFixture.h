@@ -91,7 +91,7 @@ struct LevelFixture : SaveFixture {
     Pointer::Reset();
     Btn::Reset();
     eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = nullptr;
+    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
     boot->Add<eng::Camera>();
     boot->Add<Game>();

@@ -83,21 +83,27 @@ TEST_F(LevelScreenTest, TallBoxShrinksOnAShortScreen) {
 }
 
 TEST_F(LevelScreenTest, PipsOnePerTrayPlusLidAndStickers) {
+  // 0.58 apart while the track has room; past nine pips the track stops at 5.4 and the row
+  // closes up so that its outer pips stay 0.38 inside the track's ends.
   struct Case {
     int level, pips;
-    float track;
-  } cases[] = {{14, 10, 5.4f}, {13, 6, 6 * 0.62f + 0.9f}, {1, 8, 5.4f}};
+    float track, gap;
+  } cases[] = {{14, 10, 5.4f, (5.4f - 0.76f) / 9},
+               {7, 9, 5.4f, 0.58f},
+               {13, 6, 6 * 0.62f + 0.9f, 0.58f},
+               {1, 8, 5.4f, 0.58f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     Open(c.level);
     ASSERT_EQ(int(L->pips.size()), c.pips);
     // Evenly spaced, centred on the track at x -0.3.
-    EXPECT_NEAR(L->pips.front()->node->LocalPosition().x, -(c.pips - 1) * 0.29f - 0.3f, Tol);
-    EXPECT_NEAR(L->pips.back()->node->LocalPosition().x, (c.pips - 1) * 0.29f - 0.3f, Tol);
+    for (int i = 0; i < c.pips; i++)
+      EXPECT_NEAR(L->pips[i]->node->LocalPosition().x, -0.3f + c.gap * (i - (c.pips - 1) / 2.0f), Tol) << i;
     auto* track = L->hud->Find("ui_bar_track")->Get<SpriteRenderer>();
     ASSERT_NE(track, nullptr);
     EXPECT_NEAR(track->size.x, c.track, Tol);
     EXPECT_EQ(track->drawMode, eng::DrawMode::Sliced);
+    EXPECT_GE(L->pips.front()->node->LocalPosition().x - 0.38f, -0.3f - c.track / 2 - Tol) << "on the track";
   }
   for (int i = 0; i < 12; i++) L->PipDone();
   EXPECT_EQ(L->pipDone, 8) << "nothing happens beyond the last pip";

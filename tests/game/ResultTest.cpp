@@ -14,6 +14,7 @@
 #include "Core/Pointer.h"
 #include "Level/LevelScreen.h"
 #include "Level/Result.h"
+#include "Screens/MiniGames/MiniGameScreen.h"
 #include "SaveFixture.h"
 #include "UI/Btn.h"
 #include "engine/Camera.h"
@@ -33,7 +34,7 @@ struct ResultTest : SaveFixture {
     eng::Input::Reset();
     Pointer::Reset();
     eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = nullptr;
+    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
     boot->Add<eng::Camera>();
     boot->Add<Game>();
@@ -288,17 +289,15 @@ TEST_F(ResultTest, NothingLeftToWinShowsNoCard) {
   EXPECT_NE(Btn::Find("next"), nullptr);
 }
 
-TEST_F(ResultTest, NextOpensTheNextLevelAtOnceWithoutAds) {
+TEST_F(ResultTest, NextOpensTheLevelsMiniGameAtOnceWithoutAds) {
   Finish(5, 0);
   Frames(3.0f);
   Tap("next");
   EXPECT_TRUE(Game::Busy()) << "the switch began in the click's frame";
-  EXPECT_EQ(Game::PlayingLevel, 6);
   UntilIdle();
-  auto* now = dynamic_cast<LevelScreen*>(Game::I()->current);
+  auto* now = dynamic_cast<MiniGameScreen*>(Game::I()->current);
   ASSERT_NE(now, nullptr);
-  EXPECT_EQ(now->level, 6);
-  EXPECT_FALSE(now->finished);
+  EXPECT_EQ(now->after, 5);
 }
 
 TEST_F(ResultTest, ReplayPlaysTheSameLevelAgain) {
@@ -312,19 +311,17 @@ TEST_F(ResultTest, ReplayPlaysTheSameLevelAgain) {
   EXPECT_EQ(again->level, 7);
 }
 
-TEST_F(ResultTest, HomeAndNextAfterTheLastLevelGoToTheMap) {
+TEST_F(ResultTest, HomeGoesToTheMapAndNextEvenAfterTheLastLevelToItsMiniGame) {
   int maps = 0, after = 0;
   Result::OpenMap = [&] { maps++; };
   Finish(16, 0);
   Frames(3.0f);
   Tap("home");
   EXPECT_EQ(maps, 1);
-  Tap("next");
-  EXPECT_EQ(maps, 2);
 
-  // A screen that takes over "next" receives the finished level.
+  // Whoever takes over "next" receives the finished level; the map comes after the mini-game.
   Result::OpenNext = [&](int level) { after = level; };
   Tap("next");
   EXPECT_EQ(after, 16);
-  EXPECT_EQ(maps, 2);
+  EXPECT_EQ(maps, 1);
 }

@@ -65,7 +65,7 @@ struct StepsTest : SaveFixture {
     eng::Input::Reset();
     Pointer::Reset();
     eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = nullptr;
+    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
     boot->Add<eng::Camera>();
     boot->Add<Game>();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Bot/Bot.h"
 #include "Core/Ads.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
@@ -13,6 +14,8 @@
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
 #include "Level/LevelScreen.h"
+#include "Screens/Intro.h"
+#include "Screens/LoadingScreen.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Camera.h"
@@ -41,11 +44,15 @@ void Game::Awake() {
   // The fader covers everything, above all the game draws; only its alpha ever changes.
   Node* camNode = Fit::Cam ? Fit::Cam->node : node;
   fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader");
-  if (AdsEnabled) Ads::Init(false);
+  Bot::TryStartFromEnvironment();
+  if (AdsEnabled) Ads::Init(Bot::Active);
 }
 
 void Game::Start() {
-  if (OpenFirstScreen) OpenFirstScreen();
+  if (OpenFirstScreen) return OpenFirstScreen();
+  if (Bot::Fast) Go<LoadingScreen>(false);
+  else if (Art::Has("bg_intro")) Go<IntroScreen>(false);
+  else Go<LoadingScreen>(false);
 }
 
 void Game::OnDestroy() {

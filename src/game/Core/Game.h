@@ -66,7 +66,7 @@ class Game : public Component {
   // Tests ask for one platform's behaviour; none: the real platform.
   static inline std::optional<bool> ForceIOS;
 
-  // The first screen, when the launch asks for nothing else. Replaced as screens land.
+  // Opens the first screen instead of the intro or loading screen (developer flags, tests).
   static inline std::function<void()> OpenFirstScreen;
 
   template <class T>

@@ -28,6 +28,9 @@ constexpr float BoxGap = 1.6f;    // from the HUD line down to the box's top
 constexpr float WorkRoom = 7.4f;  // kept free below the box
 constexpr float TrayW = 9.9f;
 constexpr int HudOrder = 300;
+constexpr float TrackX = -0.3f;    // centre of the progress track on the HUD line
+constexpr float PipGap = 0.58f;    // between pip centres while the track has room
+constexpr float PipInset = 0.38f;  // from either end of the track to the outer pip's centre
 constexpr int HintOrder = 400;
 
 // Hints: idle seconds before the first hint of a step, and before each later one.
@@ -122,14 +125,16 @@ void LevelScreen::BuildHud() {
 
   // One pip per tray, one for the lid, one for the stickers, on a track that fits them.
   float w = std::min((n + 2) * 0.62f + 0.9f, 5.4f);
-  SpriteRenderer* track = Art::Spr("ui_bar_track", hud, {-0.3f, 0, 0}, w, HudOrder);
+  SpriteRenderer* track = Art::Spr("ui_bar_track", hud, {TrackX, 0, 0}, w, HudOrder);
   track->node->SetLocalScale(1);
   track->drawMode = eng::DrawMode::Sliced;
   track->size = {w, std::max(0.8f, 0.75f * w * Art::AspectH("ui_bar_track"))};
+  // Past nine pips the track stops growing, so a longer row closes up to stay inside its caps.
+  float gap = std::min(PipGap, (w - 2 * PipInset) / float(n + 1));
   pips.clear();
   for (int i = 0; i < n + 2; i++)
     pips.push_back(
-        Art::Spr("ui_pip_off", hud, {-(n + 1) * 0.29f - 0.3f + 0.58f * i, 0, 0}, 0.42f, HudOrder + 1));
+        Art::Spr("ui_pip_off", hud, {TrackX + gap * (i - (n + 1) / 2.0f), 0, 0}, 0.42f, HudOrder + 1));
 
   Art::Spr("b_pill_purple", hud, {3.95f, 0, 0}, 2.6f, HudOrder);
   Art::Text("LEVEL " + std::to_string(level), hud, {3.95f, 0.05f, 0}, 5.2f, Color::White(), HudOrder + 2,
@@ -400,12 +405,7 @@ void LevelScreen::SkipLevel() {
   Game::Go<LevelScreen>(true);
 }
 
-void LevelScreen::GoMap() {
-  if (Result::OpenMap)
-    Result::OpenMap();
-  else if (Game::OpenFirstScreen)
-    Game::OpenFirstScreen();
-}
+void LevelScreen::GoMap() { Result::GoMap(); }
 
 // Picking and dragging
 

@@ -1,5 +1,8 @@
 #include "Level/Result.h"
 
+#include "Screens/MapScreen.h"
+#include "Screens/MiniGames/MiniGameScreen.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -348,14 +351,8 @@ Seq Result::Hop(Node* t) {
 
 void Result::Next(int level) {
   Leave(level, [level] {
-    if (OpenNext) {
-      OpenNext(level);
-    } else if (level >= Save::Levels) {
-      GoMap();
-    } else {
-      Game::PlayingLevel = level + 1;
-      Game::Go<LevelScreen>(true);
-    }
+    if (OpenNext) return OpenNext(level);
+    Game::Go<MiniGameScreen>(true, [level](MiniGameScreen* m) { m->after = level; });
   });
 }
 
@@ -364,8 +361,6 @@ void Result::Leave(int level, std::function<void()> go) {
 }
 
 void Result::GoMap() {
-  if (OpenMap)
-    OpenMap();
-  else if (Game::OpenFirstScreen)
-    Game::OpenFirstScreen();
+  if (OpenMap) return OpenMap();
+  Game::Go<MapScreen>(true);
 }

@@ -46,11 +46,11 @@ class Result {
   // opportunity "level_<level>" (at once when no ad shows).
   static void Next(int level);
   static void Leave(int level, std::function<void()> go);
+  // To the map (the result's "home", the pause popup's home, skipping the last level).
+  static void GoMap();
 
-  // Where "next" and "home" lead. NOTE: these stand in for screens that do not exist yet.
-  // OpenNext(level) opens what follows level `level`; while it is empty, the next level's
-  // screen (the map after the last level). OpenMap opens the map; while it is empty, the
-  // first screen of the app (Game::OpenFirstScreen).
+  // Where "next" and "home" lead: by default the mini-game of the finished level and the map;
+  // tests may point them elsewhere.
   static inline std::function<void(int level)> OpenNext;
   static inline std::function<void()> OpenMap;
 
@@ -65,5 +65,4 @@ class Result {
   static void Kid(LevelScreen* L);
   static void RewardCard(LevelScreen* L, const std::vector<std::string>& reward);
   static Btn* Buttons(LevelScreen* L);
-  static void GoMap();
 };

@@ -1,0 +1,490 @@
+// One frame of the level screen on a 1080 x 2400 phone, in two moments: the middle of level 12
+// (the level with the most pieces: the fourth tray is out, seventeen pieces are packed, the
+// hint hand is showing) and the result's celebration while its confetti flies. Each frame's
+// update (components, sequences, destruction) and render submission are timed apart, in CPU
+// time of the calling thread, with the draw calls the frame took.
+//
+// The level is reached the way a player gets there: the bot's actions performed with the
+// pointer, frame by frame. Frames that only lead up to a moment are stepped without drawing.
+// Every timed frame is followed by an untimed glFinish, so the software rasteriser's work for
+// one frame never lands in the next one's figures.
+//
+// After the run, a summary gives the figures against the goals (under 1 ms per frame, under
+// 10 draw calls) and, for the frame with the most draw calls of each moment, the batches it
+// was drawn in: which texture or font each one used and why the previous one ended.
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+#include "Core/Fit.h"
+#include "Core/Fx.h"
+#include "Core/Game.h"
+#include "Core/Pointer.h"
+#include "Core/Save.h"
+#include "Level/Box.h"
+#include "Level/LevelScreen.h"
+#include "UI/Btn.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr eng::Vec2Int kRes{1080, 2400};
+constexpr float kDt = 1.0f / 60;
+constexpr int kLevel = 12;
+constexpr int kMidTrays = 3;       // trays finished before the middle of the level is timed
+constexpr float kToFlash = 0.55f;  // from the result's start to its flash and confetti
+constexpr float kConfetti = 2.5f;  // seconds of the celebration timed after the flash
+constexpr double kGoalMs = 1.0;
+constexpr int kGoalDraws = 10;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// ---------------------------------------------------------------------------------------------
+// How a frame was drawn: the draw pass's batches, rebuilt from the same renderers with the same
+// batch key (shader, texture, stencil) and order (sorting order, then creation order).
+
+struct Batch {
+  bool text = false;
+  const void* texture = nullptr;
+  int stencil = 0;
+  int renderers = 0;
+  int orderLo = 0, orderHi = 0;
+  std::string first;  // the first renderer's node name
+};
+
+std::vector<Batch> Batches() {
+  std::vector<eng::Renderer*> order;
+  for (eng::Renderer* r : eng::Renderer::All())
+    if (r->IsActiveAndEnabled()) order.push_back(r);
+  std::stable_sort(order.begin(), order.end(), [](eng::Renderer* a, eng::Renderer* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->CreationOrder() < b->CreationOrder();
+  });
+  std::vector<Batch> out;
+  for (eng::Renderer* r : order) {
+    Batch key;
+    key.stencil = int(r->maskInteraction);
+    if (auto* s = dynamic_cast<eng::SpriteRenderer*>(r)) {
+      if (!s->sprite || !s->sprite->texture || s->color.a <= 0) continue;
+      key.texture = s->sprite->texture.get();
+    } else if (auto* t = dynamic_cast<eng::TextRenderer*>(r)) {
+      if (!t->font || !t->font->atlas || t->text.empty() || t->color.a <= 0 || t->Quads().empty()) continue;
+      key.text = true;
+      key.texture = t->font->atlas.get();
+    } else {
+      continue;
+    }
+    if (out.empty() || out.back().text != key.text || out.back().texture != key.texture ||
+        out.back().stencil != key.stencil) {
+      key.orderLo = r->sortingOrder;
+      key.first = r->node->name;
+      out.push_back(key);
+    }
+    out.back().renderers++;
+    out.back().orderHi = r->sortingOrder;
+  }
+  return out;
+}
+
+// How many batches would remain if all sprites drew from one texture, and with `withText` if
+// text drew in the same batches as sprites as well.
+int Merged(const std::vector<Batch>& batches, bool withText) {
+  int n = 0;
+  for (size_t i = 0; i < batches.size(); i++) {
+    const Batch& b = batches[i];
+    if (i == 0) {
+      n++;
+      continue;
+    }
+    const Batch& p = batches[i - 1];
+    bool sameShader = withText || p.text == b.text;
+    bool sameTexture = (!p.text && !b.text) || (withText && p.text != b.text) || p.texture == b.texture;
+    if (!sameShader || !sameTexture || p.stencil != b.stencil) n++;
+  }
+  return n;
+}
+
+// The batches as lines of text; textures are named in order of first use.
+std::string Describe(const std::vector<Batch>& batches) {
+  std::map<const void*, int> names;
+  for (const Batch& b : batches) names.try_emplace(b.texture, int(names.size()));
+  std::string out;
+  int textureBreaks = 0, shaderBreaks = 0, stencilBreaks = 0;
+  char line[256];
+  for (size_t i = 0; i < batches.size(); i++) {
+    const Batch& b = batches[i];
+    const char* why = "";
+    if (i > 0) {
+      const Batch& p = batches[i - 1];
+      if (p.text != b.text)
+        why = "shader", shaderBreaks++;
+      else if (p.stencil != b.stencil)
+        why = "stencil", stencilBreaks++;
+      else
+        why = "texture", textureBreaks++;
+    }
+    std::snprintf(line, sizeof line,
+                  "    %2zu  %-4s %-6s %3d renderer(s), orders %4d..%-4d from \"%s\"  [%s]\n", i + 1,
+                  b.text ? "text" : "spr", ("t" + std::to_string(names[b.texture])).c_str(), b.renderers,
+                  b.orderLo, b.orderHi, b.first.c_str(), why);
+    out += line;
+  }
+  std::snprintf(
+      line, sizeof line,
+      "    %zu batches over %zu textures and fonts; a new batch began %d times for a texture, %d for "
+      "sprite/text, %d for the stencil\n",
+      batches.size(), names.size(), textureBreaks, shaderBreaks, stencilBreaks);
+  out += line;
+  std::snprintf(
+      line, sizeof line,
+      "    if every sprite shared one texture: %d batches; if text joined the sprites' batches too: %d\n",
+      Merged(batches, false), Merged(batches, true));
+  out += line;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game, as the shell runs it, on an emulated phone, with a fresh save record of its own.
+
+class LevelWorld {
+ public:
+  LevelWorld() {
+    bench::MakeAppCurrent();
+    folder_ = fs::temp_directory_path() / ("lunchbox_levelbench_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    eng::Prefs::Open(folder_.string());
+    eng::Prefs::DeleteAll();
+    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
+    eng::Random::Seed(20240601u);
+    Time::Reset();
+    eng::Input::Reset();
+    Pointer::Reset();
+    Btn::Reset();
+    Fit::Reset();
+    Fit::OverrideRes = kRes;
+    Game::AdsEnabled = false;
+    Game::OpenFirstScreen = [] {};  // the benchmarks open their own screens
+
+    Node* boot = Node::Create("Bootstrap");
+    cam = boot->Add<eng::Camera>();
+    cam->background = {0.99f, 0.93f, 0.83f, 1};
+    boot->Add<Game>();
+    Step(2);
+    Pointer::BotControl = true;
+  }
+  ~LevelWorld() {
+    eng::Scene::Clear();
+    Fit::Reset();
+    Pointer::Reset();
+    Btn::Reset();
+    Time::Reset();
+    Game::PlayingLevel = 1;
+    Game::OpenFirstScreen = nullptr;
+    eng::Prefs::DeleteAll();
+    fs::remove_all(folder_);
+  }
+  LevelWorld(const LevelWorld&) = delete;
+  LevelWorld& operator=(const LevelWorld&) = delete;
+
+  eng::Camera* cam = nullptr;
+
+  // Frames without drawing.
+  static void Step(int frames) {
+    for (int i = 0; i < frames; i++) {
+      eng::Input::BeginFrame();
+      eng::Scene::Step(kDt);
+    }
+  }
+  static void Seconds(float s) { Step(int(std::lround(s * 60))); }
+
+  // A whole frame with drawing, as the app runs it.
+  void Drawn() const {
+    eng::Input::BeginFrame();
+    Time::Advance(kDt);
+    eng::Scene::UpdateComponents();
+    eng::Scene::ResumeSequences();
+    eng::Scene::FlushDestroyed();
+    eng::Graphics::Render(*cam);
+    eng::Scene::ResumeEndOfFrame();
+    glFinish();
+  }
+
+  // Opens level n through the shell and waits until it is built.
+  static LevelScreen* Open(int n) {
+    Game::PlayingLevel = n;
+    Game::Go<LevelScreen>(false);
+    for (int i = 0; i < 100 && Game::Busy(); i++) Step(1);
+    return Game::I() ? dynamic_cast<LevelScreen*>(Game::I()->current) : nullptr;
+  }
+
+  // Plays `a` with the finger as the autoplay bot does: press, carry with in-out easing, rest,
+  // release; then the pause the bot takes before looking again.
+  static void Perform(const BotAct& a) {
+    switch (a.kind) {
+      case Food::K::Tap:
+        Pointer::BotSet(a.a, true);
+        Step(4);
+        Pointer::BotSet(a.a, false);
+        Step(1);
+        break;
+      case Food::K::Hold:
+        Pointer::BotSet(a.a, true);
+        Seconds(a.time);
+        Pointer::BotSet(a.a, false);
+        Step(1);
+        break;
+      case Food::K::Drag: {
+        Pointer::BotSet(a.a, true);
+        Step(2);
+        int n = std::max(1, int(std::lround(a.time * 60)));
+        for (int i = 1; i <= n; i++) {
+          float t = float(i) / n;
+          float e = t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) / 2;
+          Pointer::BotSet(eng::Lerp(a.a, a.b, e), true);
+          Step(1);
+        }
+        Step(6);
+        Pointer::BotSet(a.b, false);
+        Step(1);
+        break;
+      }
+      default: Step(1); return;
+    }
+    Step(17);
+  }
+
+  // Plays on until `done` holds (or a long while has passed).
+  template <class Pred>
+  static void PlayUntil(LevelScreen* L, Pred done) {
+    for (int guard = 0; guard < 2000 && !done(); guard++) Perform(L->BotNext());
+  }
+
+  // Puts a piece into every free place of the box, as a packed box would hold them.
+  static void Pack(LevelScreen* L) {
+    for (auto& s : L->box->slots)
+      if (s->Free())
+        L->PlaceIn(Food::Make(s->food, Foods::Sprite(s->food), L->work, s->pos, 1, Mech::Drag, 35), s.get());
+  }
+
+ private:
+  fs::path folder_;
+};
+
+int Packed(const LevelScreen* L) {
+  int n = 0;
+  for (auto& s : L->box->slots) n += !s->Free();
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The timed frame and the figures of a moment
+
+struct FrameFigures {
+  double updateCpu = 0, renderCpu = 0, updateWall = 0, renderWall = 0;
+  int draws = 0, quads = 0, renderers = 0;
+};
+
+FrameFigures TimedFrame(eng::Camera& cam) {
+  FrameFigures f;
+  eng::Input::BeginFrame();
+  Time::Advance(kDt);
+  double c0 = ThreadCpuSeconds();
+  auto w0 = Clock::now();
+  eng::Scene::UpdateComponents();
+  eng::Scene::ResumeSequences();
+  eng::Scene::FlushDestroyed();
+  double c1 = ThreadCpuSeconds();
+  auto w1 = Clock::now();
+  eng::Graphics::Render(cam);
+  double c2 = ThreadCpuSeconds();
+  auto w2 = Clock::now();
+  eng::Scene::ResumeEndOfFrame();
+  glFinish();
+
+  f.updateCpu = c1 - c0;
+  f.renderCpu = c2 - c1;
+  f.updateWall = std::chrono::duration<double>(w1 - w0).count();
+  f.renderWall = std::chrono::duration<double>(w2 - w1).count();
+  const eng::FrameStats& s = eng::Graphics::Stats();
+  f.draws = s.drawCalls;
+  f.quads = s.quads;
+  f.renderers = s.renderers;
+  return f;
+}
+
+struct Moment {
+  std::string name, setting;
+  int64_t frames = 0;
+  double updateCpu = 0, renderCpu = 0, updateWall = 0, renderWall = 0;
+  double draws = 0, quads = 0, renderers = 0;
+  double worstCpu = 0;
+  int maxDraws = -1, minDraws = 1 << 30;
+  std::string maxFrame;  // batches of the frame with the most draw calls
+
+  void Add(const FrameFigures& f) {
+    frames++;
+    updateCpu += f.updateCpu;
+    renderCpu += f.renderCpu;
+    updateWall += f.updateWall;
+    renderWall += f.renderWall;
+    draws += f.draws;
+    quads += f.quads;
+    renderers += f.renderers;
+    worstCpu = std::max(worstCpu, f.updateCpu + f.renderCpu);
+    minDraws = std::min(minDraws, f.draws);
+    if (f.draws > maxDraws) {
+      maxDraws = f.draws;
+      maxFrame = Describe(Batches());
+    }
+  }
+  double Ms(double total) const { return frames ? total * 1000 / double(frames) : 0; }
+  double Mean(double total) const { return frames ? total / double(frames) : 0; }
+
+  void Report(benchmark::State& state) const {
+    state.counters["update_ms"] = Ms(updateCpu);
+    state.counters["render_ms"] = Ms(renderCpu);
+    state.counters["frame_ms"] = Ms(updateCpu + renderCpu);
+    state.counters["draws"] = Mean(draws);
+    state.counters["renderers"] = Mean(renderers);
+  }
+};
+
+std::vector<Moment> gMoments;
+
+// ---------------------------------------------------------------------------------------------
+// Benchmarks. Google Benchmark's own time is the wall time of update and render submission
+// (manual time); the counters are the thread's CPU time, per frame.
+
+void LevelMidPlay(benchmark::State& state) {
+  LevelWorld world;
+  LevelScreen* L = LevelWorld::Open(kLevel);
+  if (!L) {
+    state.SkipWithError("level screen did not open");
+    return;
+  }
+  LevelWorld::Seconds(1);
+  LevelWorld::PlayUntil(L, [L] { return L->pipDone >= kMidTrays; });
+  // The next tray is out, its pieces have popped up and the player has been idle long enough
+  // for the hint hand.
+  LevelWorld::Seconds(2);
+  for (int i = 0; i < 30; i++) world.Drawn();  // uploads every texture once
+
+  Moment m;
+  m.name = "level 12, mid-play";
+  m.setting = std::to_string(Packed(L)) + " pieces packed, " + std::to_string(L->pickables.size()) +
+              " on the tray, hint hand " + (L->hint ? "showing" : "not showing");
+  for (auto _ : state) {
+    FrameFigures f = TimedFrame(*world.cam);
+    state.SetIterationTime(f.updateWall + f.renderWall);
+    m.Add(f);
+  }
+  m.Report(state);
+  state.SetLabel(m.setting);
+  gMoments.push_back(std::move(m));
+}
+
+BENCHMARK(LevelMidPlay)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// A packed level 12 played to its result by the bot: lid, two stickers, tick. Returns the
+// screen with the result just begun.
+LevelScreen* ToResult() {
+  LevelScreen* L = LevelWorld::Open(kLevel);
+  if (!L) return nullptr;
+  LevelWorld::Seconds(1);
+  LevelWorld::Pack(L);
+  LevelWorld::PlayUntil(L, [L] { return L->finished; });
+  return L->finished ? L : nullptr;
+}
+
+void LevelResultConfetti(benchmark::State& state) {
+  LevelWorld world;
+  const int window = int(std::lround(kConfetti * 60));
+
+  // One whole celebration drawn untimed first: every picture it shows is loaded and uploaded.
+  if (!ToResult()) {
+    state.SkipWithError("the bot did not reach the result");
+    return;
+  }
+  for (int i = 0; i < int(std::lround((kToFlash + kConfetti + 1) * 60)); i++) world.Drawn();
+
+  Moment m;
+  m.name = "level 12, result confetti";
+  int left = 0, peak = 0;
+  for (auto _ : state) {
+    if (left == 0) {
+      if (!ToResult()) {
+        state.SkipWithError("the bot did not reach the result");
+        return;
+      }
+      LevelWorld::Seconds(kToFlash);
+      left = window;
+    }
+    FrameFigures f = TimedFrame(*world.cam);
+    state.SetIterationTime(f.updateWall + f.renderWall);
+    m.Add(f);
+    peak = std::max(peak, int(Fx::Live().size()));
+    left--;
+  }
+  m.setting = "the " + std::to_string(window) + " frames after the flash, up to " + std::to_string(peak) +
+              " particles in flight";
+  m.Report(state);
+  state.SetLabel(m.setting);
+  gMoments.push_back(std::move(m));
+}
+
+BENCHMARK(LevelResultConfetti)->UseManualTime()->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------
+// Summary
+
+void PrintLevelSummary() {
+  if (gMoments.empty()) return;
+  std::printf("\nLevel screen frames at %d x %d on %s (CPU time of the calling thread, mean per frame)\n",
+              kRes.x, kRes.y, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  std::printf("  %-28s %7s %10s %10s %10s %9s %7s %10s %9s\n", "moment", "frames", "update ms", "render ms",
+              "frame ms", "worst ms", "draws", "min..max", "quads");
+  for (const Moment& m : gMoments)
+    std::printf("  %-28s %7lld %10.3f %10.3f %10.3f %9.3f %7.1f %5d..%-4d %9.0f\n", m.name.c_str(),
+                (long long)m.frames, m.Ms(m.updateCpu), m.Ms(m.renderCpu), m.Ms(m.updateCpu + m.renderCpu),
+                m.worstCpu * 1000, m.Mean(m.draws), m.minDraws, m.maxDraws, m.Mean(m.quads));
+  for (const Moment& m : gMoments) {
+    double ms = m.Ms(m.updateCpu + m.renderCpu);
+    std::printf("%s (%s):\n", m.name.c_str(), m.setting.c_str());
+    std::printf("  Goal, under %.0f ms of CPU per frame: %s (%.3f ms; wall %.3f ms)\n", kGoalMs,
+                ms < kGoalMs ? "met" : "NOT met", ms, m.Ms(m.updateWall + m.renderWall));
+    std::printf("  Goal, under %d draw calls per frame: %s (%.1f on average, %d at most)\n", kGoalDraws,
+                m.maxDraws < kGoalDraws ? "met" : "NOT met", m.Mean(m.draws), m.maxDraws);
+    std::printf("  Batches of the frame with the most draw calls:\n%s", m.maxFrame.c_str());
+  }
+}
+
+const bool kHooked = bench::OnSummary(PrintLevelSummary);
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "Screens/MenuScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Bot/Bot.h"
+#include "Core/Fit.h"
+#include "Core/FrameAnim.h"
+#include "Core/Fx.h"
+#include "Core/Save.h"
+#include "Core/Sfx.h"
+#include "Core/Tw.h"
+#include "Level/Box.h"
+#include "Level/Data.h"
+#include "Level/LevelScreen.h"
+#include "Screens/AlbumScreen.h"
+#include "Screens/MapScreen.h"
+#include "UI/Btn.h"
+#include "UI/Popup.h"
+
+namespace {
+
+constexpr int HeroShape = 7;      // the box shape shown packed on the menu
+constexpr float HeroW = 8.2f;     // box body width
+constexpr float LogoW = 8.8f;     // logo width when the band has room for it
+constexpr float RowSize = 1.55f;  // bottom row buttons
+constexpr int ButtonOrder = 100;
+
+// Left to right, then top to bottom, in the box's 3 x 2 grid.
+const char* const HeroFoods[] = {"f_trisandwich", "f_strawberry", "f_pinkdonut",
+                                 "f_cubes",       "f_fries",      "f_cupcake"};
+
+}  // namespace
+
+// View overrides
+
+void MenuScreen::Build() {
+  LevelScreen::FitBg(Art::Spr("bg_menu", root, {}, 0, 0, false, "bg"));
+
+  Rect box = BuildHero();
+  float centreY = box.y + box.h / 2;
+  BuildLogo(box.y + box.h);
+
+  SpriteRenderer* mascot = Art::Spr("ui_mascot_wave", root, {3.55f, centreY + 0.2f, 0}, 2.9f, 40);
+  FrameAnim::Play(mascot, "mi", 8, 8, 1.15f);
+  StartSeq(Wave(mascot->node));
+
+  BuildPlates(box.y);
+  BuildButtons();
+
+  Sfx::Music("music_menu");
+  StartSeq(Daily());
+}
+
+void MenuScreen::Back() {
+  if (Game::IsIOS()) return;
+  ExitAsk();
+}
+
+void MenuScreen::BuildLogo(float boxTop) {
+  SpriteRenderer* logo = Art::Spr("ui_logo", root, {0, Fit::Top - 2.6f, 0}, LogoW, 30);
+  // A short band (a 16:9 phone under the banner) would push the logo down over the box: it
+  // keeps its top edge and shrinks to the room left above the box instead.
+  float h = LogoW * (logo->sprite ? Art::AspectH("ui_logo") : 0);
+  float top = Fit::Top - 2.6f + h / 2;
+  if (h > 0 && top - h < boxTop) {
+    float k = std::max(top - boxTop, 0.5f * h) / h;
+    logo->node->SetLocalScale(logo->node->LocalScale().x * k);
+    logo->node->SetLocalPosition({0, top - k * h / 2, 0});
+  }
+
+  float logoScale = logo->node->LocalScale().x;
+  logo->node->SetLocalScale(0.3f * logoScale);
+  Tw::Scale(logo->node, logoScale, 0.6f, Ease::OutElastic).Tag("screen");
+  StartSeq(LogoBob(logo->node));
+}
+
+Rect MenuScreen::BuildHero() {
+  Node* hero = Art::Group("hero", root, {0, 0.6f, 0});
+  std::string body = Boxes::Body(HeroShape);
+  SpriteRenderer* sr = Art::Spr(body, hero, {}, HeroW, 10);
+
+  // Without the body art the foods still sit in a box-sized rectangle.
+  Rect b;
+  if (sr->sprite) {
+    Bounds wb = sr->WorldBounds();
+    b = {wb.Min().x, wb.Min().y, wb.Size().x, wb.Size().y};
+  } else {
+    Vec3 c = hero->Position();
+    float h = HeroW * Box::FallbackAspect;
+    b = {c.x - HeroW / 2, c.y - h / 2, HeroW, h};
+  }
+
+  // The food area, from the body's floor rectangle (fractions from the sprite's lower left).
+  BoxRect r = Boxes::Inner(body);
+  float w = r.w * b.w, h = r.h * b.h;
+  float left = b.x + r.x * b.w;
+  float top = b.y + r.y * b.h + h;
+  float cell = 0.95f * std::min(w / 3, h / 2);
+
+  for (int i = 0; i < 6; i++) {
+    Vec3 at{left + w * (float(i % 3) + 0.5f) / 3, top - h * (float(i / 3) + 0.5f) / 2, 0};
+    SpriteRenderer* f = Art::Spr(HeroFoods[i], hero, hero->InverseTransformPoint(at), 0, i < 3 ? 20 : 21);
+    float s = Box::FitScale(f->sprite, cell);
+    f->node->SetLocalScale(0);
+    Tw::Scale(f->node, s, 0.4f, Ease::OutBack).Delay(0.3f + 0.08f * float(i)).Tag("screen");
+    StartSeq(Wobble(f->node, i));
+  }
+  return b;
+}
+
+void MenuScreen::BuildPlates(float boxBottom) {
+  struct Plate {
+    float x;
+    Color tint;
+    const char* food;
+    float foodW;
+  };
+  const Plate plates[] = {{-3.9f, {1, 0.85f, 0.92f, 1}, "f_pizzaslice", 1.4f},
+                          {3.9f, {0.9f, 0.85f, 1, 1}, "f_strawberry", 1.1f}};
+  for (const Plate& p : plates) {
+    Vec3 at{p.x, boxBottom - 0.55f, 0};
+    Art::Spr("plate", root, at, 2.3f, 9)->color = p.tint;
+    Art::Spr(p.food, root, at + Vec3{0, 0.1f, 0}, p.foodW, 11);
+  }
+}
+
+void MenuScreen::BuildButtons() {
+  Btn* play = Btn::Make(
+      "b_pill_purple", root, {0, Fit::Bottom + 4.3f, 0}, 5.2f, [] { Game::Go<MapScreen>(true); }, ButtonOrder,
+      "PLAY", 11, "play");
+  play->sfx = "ui_play";
+  StartSeq(Pulse(play));
+
+  // iOS has no exit: three buttons spread wider instead of four.
+  bool ios = Game::IsIOS();
+  float y = Fit::Bottom + 1.6f;
+  auto small = [&](const char* sprite, const char* id, float x, std::function<void()> click) {
+    Btn::Make(sprite, root, {x, y, 0}, RowSize, std::move(click), ButtonOrder, "", 6, id);
+  };
+  small("b_settings", "settings", ios ? -2.6f : -3.45f, [] { Settings(); });
+  small("b_album", "album", ios ? 0.0f : -1.15f, [] { Game::Go<AlbumScreen>(true); });
+  small("b_rate", "rate", ios ? 2.6f : 1.15f, [] { Game::Rate(); });
+  if (!ios) small("b_exit", "exit", 3.45f, [this] { ExitAsk(); });
+}
+
+// Sequences
+
+Seq MenuScreen::LogoBob(Ref<Node> t) {
+  co_await Wait(0.7f);
+  if (!t) co_return;
+  float s = t->LocalScale().x;
+  while (t) {
+    t->SetLocalScale(s * (1 + 0.02f * std::sin(2 * float(Time::time))));
+    co_await NextFrame();
+  }
+}
+
+Seq MenuScreen::Wobble(Ref<Node> t, int i) {
+  co_await Wait(1 + 0.3f * float(i));
+  while (t) {
+    co_await Wait(2.5f + 0.2f * float(i));
+    if (t) Tw::Squash(t.Get(), t->LocalScale().x, 0.1f, 0.4f);
+  }
+}
+
+Seq MenuScreen::Wave(Ref<Node> t) {
+  for (float z = 8; t; z = z > 0 ? -6.0f : 8.0f) {
+    Tw::Rot(t.Get(), z, 0.35f, Ease::InOutSine);
+    co_await Wait(0.35f);
+  }
+}
+
+Seq MenuScreen::Pulse(Ref<Btn> b) {
+  for (;;) {
+    co_await Wait(1.4f);
+    if (!b) co_return;
+    if (!Btn::Busy()) Tw::Punch(b->node, b->baseScale, 0.07f, 0.45f);
+  }
+}
+
+Seq MenuScreen::Daily() {
+  co_await Wait(0.9f);
+  // Leaving already (PLAY pressed just now): the switch would close the popup unseen and the
+  // day's gift would be spent. The next visit grants it instead.
+  if (Game::Busy()) co_return;
+  std::optional<std::string> id = Save::DailySticker();
+  if (!id || Bot::Active) co_return;
+
+  Popup* p = Popup::Open("GIFT!", 6.4f, 6.4f, {}, 0.5f);
+  SpriteRenderer* sticker = p->Sprite(*id, {0, 0.6f, 0}, 2.8f, 6);
+  Vec3 full = sticker->node->LocalScale();
+  sticker->node->SetLocalScale(0);
+  Tw::Scale(sticker->node, full, 0.5f, Ease::OutElastic).Unscaled();
+  Sfx::Play("reward", 0.9f);
+  Fx::Sparkle({0, 1.1f, 0}, 12, 1.2f, 2300);
+  Ref<Popup> self = p;
+  p->Button(
+      "b_tick", {0, -2, 0}, 1.6f,
+      [self] {
+        if (self) self->Close();
+      },
+      "", 6, "gift_ok");
+}
+
+// Popups
+
+void MenuScreen::Settings() {
+  Popup* p = Popup::Open("SETTINGS", 6.8f, 7.6f);
+  p->SettingsRows(2, 1.45f);
+  Ref<Popup> self = p;
+  p->Button(
+      "b_pill_purple", {0, -2.75f, 0}, 3.4f,
+      [self] {
+        if (self) self->Close();
+      },
+      "DONE", 6.5f, "done");
+}
+
+void MenuScreen::ExitAsk() {
+  Popup* p = Popup::Open("BYE?", 6.4f, 5);
+  p->Sprite("ui_mascot_sleep", {0, 0.6f, 0}, 2.6f, 4);
+  Ref<Popup> self = p;
+  p->Button(
+      "b_tick", {-1.3f, -1.5f, 0}, 1.5f,
+      [self] {
+        if (self) self->Close();
+        // A failing platform bridge must not take the game down from a button press.
+        try {
+          Game::Quit();
+        } catch (const std::exception& e) {
+          Log::Error(std::string("[QM] quit failed: ") + e.what());
+        }
+      },
+      "", 6, "exit_yes");
+  p->Button(
+      "b_back", {1.3f, -1.5f, 0}, 1.5f,
+      [self] {
+        if (self) self->Close();
+      },
+      "", 6, "exit_no");
+}

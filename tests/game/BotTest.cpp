@@ -1,0 +1,625 @@
+// The autoplay bot: its launch text and fresh record, the pointer it drives for every kind of
+// action, pressing buttons by id, screenshots, judging a level and reporting it, a level played
+// to its end on a real level screen, and whole runs from the launch extra to the report.
+#include "Bot/Bot.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/Ads.h"
+#include "Core/Pointer.h"
+#include "Core/Save.h"
+#include "GL.h"
+#include "Level/Steps.h"
+#include "UI/Btn.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "game/LevelFixture.h"
+#include "game/SaveFixture.h"
+
+namespace {
+
+// Runs `s`, then sets `*done`.
+Seq Then(Seq s, bool* done) {
+  co_await std::move(s);
+  *done = true;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The report line that begins with `head`, or "".
+std::string Line(const std::string& report, const std::string& head) {
+  std::istringstream in(report);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(head, 0) == 0) return l;
+  return "";
+}
+
+// A folder of this test in this process (test runs may overlap), removed at the end.
+std::filesystem::path OwnFolder(const std::string& what) {
+  auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  return std::filesystem::temp_directory_path() /
+         ("lunchbox_bot_" + std::to_string(::getpid()) + "_" + info->name() + "_" + what);
+}
+
+// Points the persistent data folder at a folder of the test's own.
+struct DataFolder {
+  std::filesystem::path path = OwnFolder("data");
+  DataFolder() {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    setenv("LUNCHBOX_DATA", path.c_str(), 1);
+  }
+  ~DataFolder() {
+    unsetenv("LUNCHBOX_DATA");
+    std::filesystem::remove_all(path);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The launch text
+
+struct BotLaunchTest : SaveFixture {
+  void SetUp() override {
+    SaveFixture::SetUp();
+    Bot::Reset();
+  }
+  void TearDown() override {
+    eng::Platform::SetLaunchExtra("autoplay", "");
+    Scene::Clear();
+    Bot::Reset();
+    SaveFixture::TearDown();
+  }
+  // Launches with the extra `text`, over a record with progress on it.
+  void Launch(const std::string& text) {
+    Save::L(1).stars = 3;
+    Save::D().unlocked = 7;
+    Save::Write();
+    eng::Platform::SetLaunchExtra("autoplay", text);
+    Bot::TryStartFromEnvironment();
+  }
+};
+
+TEST_F(BotLaunchTest, TextChoosesRangeModeAndFlags) {
+  struct Case {
+    std::string text;
+    int from, to;
+    bool fast, shots, tour, rec, intro;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"3", 3, 3, false, false, true, false, false},
+           {"2-5:fast:shots:notour", 2, 5, true, true, false, false, false},
+           {"1-16:human:shots:rec:intro", 1, 16, false, true, true, true, true},
+           {"4:shots:fast", 4, 4, false, true, true, false, false},  // the mode is the second piece only
+       }) {
+    SCOPED_TRACE(c.text);
+    Bot::Reset();
+    Bot::Configure(c.text);
+    EXPECT_TRUE(Bot::Active);
+    EXPECT_EQ(Bot::From, c.from);
+    EXPECT_EQ(Bot::To, c.to);
+    EXPECT_EQ(Bot::Fast, c.fast);
+    EXPECT_EQ(Bot::Shots, c.shots);
+    EXPECT_EQ(Bot::Tour, c.tour);
+    EXPECT_EQ(Bot::Rec, c.rec);
+    EXPECT_EQ(Bot::RecIntro, c.intro);
+  }
+}
+
+TEST_F(BotLaunchTest, StartsOnAFreshRecordWithItsFirstLevelOpen) {
+  DataFolder data;
+  for (auto [text, unlocked] : {std::pair{"3", 3}, {"2-5:fast:shots:notour", 2}, {"1:fast", 1}}) {
+    SCOPED_TRACE(text);
+    Scene::Clear();
+    Bot::Reset();
+    Launch(text);
+    EXPECT_TRUE(Bot::Active);
+    EXPECT_NE(Scene::FindTop("[Bot]"), nullptr);
+    EXPECT_EQ(Bot::OutDir, (data.path / "autoplay").string());
+    EXPECT_TRUE(std::filesystem::is_directory(Bot::OutDir));
+    Relaunch();  // what was written, not what is in memory
+    EXPECT_EQ(Save::D().unlocked, unlocked);
+    EXPECT_EQ(Save::L(1).stars, 0) << "the old progress is gone";
+  }
+}
+
+TEST_F(BotLaunchTest, OutDirOverrideWinsAndASecondStartMakesNoSecondBot) {
+  DataFolder data;
+  std::filesystem::path out = data.path / "elsewhere";
+  Bot::OutDirOverride = out.string();
+  Launch("5:fast");
+  EXPECT_EQ(Bot::OutDir, out.string());
+  EXPECT_TRUE(std::filesystem::is_directory(out));
+
+  Save::L(5).stars = 2;
+  Bot::TryStartFromEnvironment();
+  int bots = 0;
+  for (auto& n : Scene::Root()->Children()) bots += n->name == "[Bot]";
+  EXPECT_EQ(bots, 1);
+  EXPECT_EQ(Save::L(5).stars, 2) << "the record is not reset twice";
+}
+
+TEST_F(BotLaunchTest, MalformedTextLeavesTheBotOffAndTheRecordAlone) {
+  DataFolder data;
+  for (const char* text : {"x-y", "-", ":::", "99999999999999999999", "0", "17", "5-2", "1-2-3", "3-", " 3",
+                           ":fast", "2-x:fast:shots"}) {
+    SCOPED_TRACE(text);
+    logged.clear();
+    Launch(text);
+    EXPECT_FALSE(Bot::Active);
+    EXPECT_EQ(Scene::FindTop("[Bot]"), nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("[Bot] intent: ", 0), 0u) << logged[0];
+    Relaunch();
+    EXPECT_EQ(Save::L(1).stars, 3);
+    EXPECT_EQ(Save::D().unlocked, 7);
+  }
+}
+
+TEST_F(BotLaunchTest, NoExtraNoBotNoWarning) {
+  Launch("");
+  EXPECT_FALSE(Bot::Active);
+  EXPECT_EQ(Scene::FindTop("[Bot]"), nullptr);
+  EXPECT_TRUE(logged.empty());
+  EXPECT_EQ(Save::D().unlocked, 7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bot on a level screen
+
+struct BotTest : LevelFixture {
+  Bot* bot = nullptr;
+
+  void SetUp() override {
+    LevelFixture::SetUp();
+    Bot::Reset();
+    Bot::Shots = false;
+    Bot::OutDir = dir.string();
+    // Not Active: the component runs only the sequences a test starts on it.
+    bot = Node::Create("[Bot]")->Add<Bot>();
+  }
+  void TearDown() override {
+    Bot::Reset();
+    LevelFixture::TearDown();
+  }
+
+  // Runs `s` on the bot, stepping frames of `dt` real seconds until it ends or `limit` real
+  // seconds have passed. Returns the real seconds it took.
+  double Run(Seq s, double limit, float dt = 1.0f / 60) {
+    bool done = false;
+    bot->StartSeq(Then(std::move(s), &done));
+    double start = Time::realtime;
+    while (!done && Time::realtime - start < limit) {
+      eng::Input::BeginFrame();
+      Scene::Step(dt);
+      eng::Audio::Render(Rate / 60);
+    }
+    EXPECT_TRUE(done) << "still running after " << limit << " s";
+    return Time::realtime - start;
+  }
+};
+
+// Records the pointer as the game reads it, once per frame.
+struct Trace : Component {
+  struct Sample {
+    Vec3 pos;
+    bool down;
+    float dt;
+  };
+  std::vector<Sample> samples;
+  void Update() override { samples.push_back({Pointer::Pos(), Pointer::Down(), Time::dt}); }
+
+  std::vector<Sample> Pressed() const {
+    std::vector<Sample> out;
+    for (const Sample& s : samples)
+      if (s.down) out.push_back(s);
+    return out;
+  }
+  float PressedTime() const {
+    float t = 0;
+    for (const Sample& s : Pressed()) t += s.dt;
+    return t;
+  }
+  // Where the pointer was when it went up.
+  Vec3 ReleasedAt() const {
+    for (size_t i = 1; i < samples.size(); i++)
+      if (samples[i - 1].down && !samples[i].down) return samples[i].pos;
+    return {1e9f, 1e9f, 0};
+  }
+};
+
+float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
+
+TEST_F(BotTest, EveryKindOfActionDrivesThePointer) {
+  const Vec3 a{-2, 1, 0}, b{2, -1, 0};
+  constexpr float F = 1.0f / 60, Tol = 2.5f * F;
+  struct Case {
+    const char* name;
+    BotAct act;
+    bool fast;
+    float pressed;  // game seconds the pointer stays down
+  };
+  for (const Case& c : std::vector<Case>{
+           {"tap (its own time unused)", BotAct{Food::K::Tap, a, {}, 1.0f}, false, 0.08f},
+           {"hold", BotAct::Hold(a, 0.5f), false, 0.5f},
+           {"drag", BotAct::Drag(a, b, 0.5f), false, 2 * F + 0.5f + 6 * F},
+           {"fast drag", BotAct::Drag(a, b, 0.5f), true, 2.5f * (2 * F + 6 * F) + 0.3f},
+           {"swipe", BotAct::Swipe(a, b, 1.0f), false, 1.0f},
+           {"drag and hold", BotAct::DragHold(a, b, 0.6f), false, 2 * F + 0.45f + 0.6f},
+       }) {
+    SCOPED_TRACE(c.name);
+    Bot::Fast = c.fast;
+    Frame();  // the bot sets the time scale for the mode
+    Trace* trace = Node::Create("trace")->Add<Trace>();
+    Run(bot->Do(c.act), 10);
+    Frame();
+    EXPECT_TRUE(Pointer::BotControl);
+
+    std::vector<Trace::Sample> down = trace->Pressed();
+    ASSERT_FALSE(down.empty());
+    EXPECT_NEAR(trace->PressedTime(), c.pressed, c.fast ? 2.5f * Tol : Tol);
+    EXPECT_LT(Dist(trace->samples.front().pos, a), 1e-4f) << "the pointer comes to a before it presses";
+    EXPECT_FALSE(trace->samples.front().down);
+    EXPECT_LT(Dist(down.front().pos, a), 0.05f);
+    bool moves = c.act.kind != Food::K::Tap && c.act.kind != Food::K::Hold;
+    EXPECT_LT(Dist(trace->ReleasedAt(), moves ? b : a), 1e-4f);
+
+    switch (c.act.kind) {
+      case Food::K::Hold:
+        for (auto& s : down) EXPECT_LT(Dist(s.pos, a), 1e-4f);
+        break;
+      case Food::K::Drag: {
+        // Eased along the straight line, never back, resting at b before letting go.
+        float last = 0;
+        for (auto& s : down) {
+          float along = (s.pos - a).XY().Length() / (b - a).XY().Length();
+          EXPECT_GE(along, last - 1e-4f);
+          EXPECT_LT(std::abs((s.pos.y - a.y) / (b.y - a.y) - along), 1e-3f);
+          last = along;
+        }
+        for (size_t i = down.size() - 6; i < down.size(); i++) EXPECT_LT(Dist(down[i].pos, b), 1e-4f);
+        break;
+      }
+      case Food::K::Swipe: {
+        // Back and forth between a and b, at most 0.3 off the line.
+        float lo = 1, hi = 0;
+        for (auto& s : down) {
+          float d = (s.pos.x - a.x) / (b.x - a.x);
+          EXPECT_GE(d, -1e-4f);
+          EXPECT_LE(d, 1 + 1e-4f);
+          EXPECT_LE(std::abs(s.pos.y - eng::Lerp(a.y, b.y, d)), 0.3f + 1e-4f);
+          lo = std::min(lo, d), hi = std::max(hi, d);
+        }
+        EXPECT_LT(lo, 0.05f);
+        EXPECT_GT(hi, 0.95f);
+        break;
+      }
+      case Food::K::DragHold: {
+        // After the move it rubs around b.
+        int around = 0;
+        for (auto& s : down) {
+          bool near = std::abs(s.pos.x - b.x) <= 0.45f + 1e-4f && std::abs(s.pos.y - b.y) <= 0.2f + 1e-4f;
+          around += near;
+        }
+        EXPECT_GE(around, int(0.6f / F) - 2);
+        break;
+      }
+      default: break;
+    }
+    trace->node->Destroy();
+  }
+}
+
+TEST_F(BotTest, PressTapsTheButtonByIdOrFailsAfterItsTimeout) {
+  int clicks = 0;
+  Btn::Make(
+      "b_tick", Node::Create("buttons"), {2, -3, 0}, 1.5f, [&] { clicks++; }, 100, "", 6, "ok");
+  Frame();
+
+  double took = Run(bot->Press("ok"), 5);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(Bot::fails, 0);
+  // A tap of seven frames, then 0.45 s of real time.
+  EXPECT_NEAR(took, 7.0 / 60 + 0.45, 0.04);
+
+  took = Run(bot->Press("nope", 8), 20, 0.1f);
+  EXPECT_NEAR(took, 8, 0.25);
+  EXPECT_EQ(Bot::fails, 1);
+  EXPECT_EQ(Line(Bot::report, "FAIL "), "FAIL button not found: nope");
+  EXPECT_EQ(clicks, 1);
+
+  // Fast mode shortens the wait after the tap.
+  Bot::Fast = true;
+  took = Run(bot->Press("ok"), 5);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_NEAR(took, 4.0 / 60 + 0.15, 0.04);
+}
+
+TEST_F(BotTest, LevelThatNeverFinishesTimesOutNamingItsStep) {
+  for (auto [fast, limit] : {std::pair{true, 240.0}, {false, 420.0}}) {
+    SCOPED_TRACE(fast ? "fast" : "human");
+    Bot::report.clear();
+    Bot::fails = 0;
+    Bot::Fast = fast;
+    Open(1);
+    Probe();  // never ends and never has anything for the bot to do
+    double took = Run(bot->PlayLevel(1), limit + 30, 0.25f);
+    EXPECT_NEAR(took, limit, 2.0);
+    EXPECT_EQ(Bot::fails, 1);
+    EXPECT_EQ(Bot::passes, 0);
+    EXPECT_EQ(Line(Bot::report, "FAIL "), "FAIL L1 timeout after 0 actions, step=ProbeStep");
+  }
+}
+
+// A step whose one action pauses the game, as the app going to the background would.
+struct PausingStep : ProbeStep {
+  BotAct Bot() override { return BotAct::Tap({0, -6, 0}); }
+  void OnTapWorld(Vec3 p) override {
+    ProbeStep::OnTapWorld(p);
+    L->Pause();
+  }
+};
+
+TEST_F(BotTest, PauseRightAfterAnActionStillEndsInATimeout) {
+  Open(1);
+  PausingStep* step = Start(std::make_unique<PausingStep>());
+  double took = Run(bot->PlayLevel(1), 450, 0.25f);
+  EXPECT_EQ(step->worldTaps.size(), 1u);
+  EXPECT_TRUE(L->paused);
+  EXPECT_NEAR(took, 420, 2.0);
+  EXPECT_EQ(Line(Bot::report, "FAIL "), "FAIL L1 timeout after 1 actions, step=PausingStep");
+}
+
+TEST_F(BotTest, FinishedLevelPassesOnlyFullClosedAndStickered) {
+  struct Case {
+    const char* name;
+    bool emptySlot, lid, sticker;
+    const char* line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"all there", false, true, true, "L1 PASS"},
+           {"an empty slot", true, true, true, "L1 FAIL"},
+           {"no lid", false, false, true, "L1 FAIL"},
+           {"no sticker", false, true, false, "L1 FAIL"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Bot::Reset();
+    Bot::Shots = false;
+    Bot::Fast = true;
+    Save::Reset();
+    Open(1);
+    Probe();
+    for (size_t g = 0; g < L->box->groups.size(); g++) Fill(L->box->groups[g]->food, c.emptySlot && g == 0);
+    if (c.lid) L->box->lid = Node::Create("lid", L->world);
+    if (c.sticker) Save::L(1).stickers.push_back({"st_01"});
+    L->misses = 4;
+    Save::L(1).stars = 2;
+    L->finished = true;
+
+    Run(bot->PlayLevel(1), 60, 0.1f);
+    std::string line = Line(Bot::report, "L1 ");
+    EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
+    EXPECT_TRUE(Has(line, "actions=0 misses=4 stars=2")) << line;
+    EXPECT_TRUE(Has(line, std::string("empty=") + (c.emptySlot ? "1" : "0"))) << line;
+    EXPECT_TRUE(Has(line, std::string("lid=") + (c.lid ? "true" : "false"))) << line;
+    EXPECT_TRUE(Has(line, std::string("stickers=") + (c.sticker ? "1" : "0"))) << line;
+    EXPECT_EQ(Bot::passes, c.line[3] == 'P' ? 1 : 0);
+    // With no result buttons and no mini-game here, the run goes on and says so.
+    EXPECT_TRUE(Has(Bot::report, "FAIL button not found: next"));
+    EXPECT_TRUE(Has(Bot::report, "FAIL MG1 did not open"));
+  }
+}
+
+TEST_F(BotTest, PlaysLevelOneToAFullClosedBox) {
+  Bot::Fast = true;
+  Bot::Tour = false;
+  Bot::From = Bot::To = 1;
+  Open(1, false);
+  Run(bot->PlayLevel(1), 200);
+  std::string line = Line(Bot::report, "L1 ");
+  EXPECT_EQ(line.rfind("L1 PASS", 0), 0u) << Bot::report;
+  EXPECT_TRUE(Has(line, "misses=0 stars=3 empty=0 lid=true stickers=2")) << line;
+  EXPECT_EQ(Line(Bot::report, "FAIL L1"), "") << Bot::report;
+}
+
+TEST_F(BotTest, ShotCapturesTheDrawnScreenAsPngUnlessShotsAreOff) {
+  if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
+  eng::Screen::SetSize(64, 64);  // the offscreen surface
+  eng::Camera::Main()->background = {1, 0, 0, 1};
+  for (bool shots : {true, false}) {
+    SCOPED_TRACE(shots ? "shots" : "no shots");
+    Bot::Shots = shots;
+    std::string name = shots ? "00_on" : "01_off";
+    bool done = false;
+    bot->StartSeq(Then(bot->Shot(name), &done));
+    for (int i = 0; i < 5 && !done; i++) eng::App::Frame();
+    EXPECT_TRUE(done);
+    std::filesystem::path file = dir / (name + ".png");
+    ASSERT_EQ(std::filesystem::exists(file), shots);
+    if (!shots) continue;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(px[0], 255) << "the frame as drawn: the camera's background";
+    EXPECT_EQ(px[1], 0);
+    stbi_image_free(px);
+  }
+}
+
+TEST_F(BotTest, FinishWritesTheReportAndTellsTheExitCode) {
+  for (auto [failed, code] : {std::pair{false, 0}, {true, 1}}) {
+    SCOPED_TRACE(failed ? "a check failed" : "all passed");
+    Bot::Reset();
+    Bot::OutDir = dir.string();
+    Bot::passes = 3;
+    if (failed) Bot::Fail("MG2 did not open");
+    Pointer::BotControl = true;
+    Bot::Fast = true;
+    Frame();
+    EXPECT_FLOAT_EQ(Time::timeScale, 2.5f);
+    int got = -1;
+    Bot::OnFinished = [&](int c) { got = c; };
+    Bot::Finish();
+    EXPECT_EQ(got, code);
+    EXPECT_FALSE(Pointer::BotControl);
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    Frame();
+    EXPECT_FLOAT_EQ(Time::timeScale, 1) << "the run is over: the game's own time again";
+
+    std::ifstream in(dir / "report.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), Bot::report);
+    EXPECT_EQ(Line(text.str(), "DONE"), failed ? "DONE pass=3 fail=1" : "DONE pass=3 fail=0");
+  }
+  // A folder that cannot be written to is no reason to stop.
+  Bot::OutDir = (dir / "missing" / "deeper").string();
+  int got = -1;
+  Bot::OnFinished = [&](int c) { got = c; };
+  Bot::Finish();
+  EXPECT_EQ(got, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A whole run, from the launch extra to the report
+
+// The game as it launches, on the baked resources and offscreen GL, on an emulated 540 x 960
+// phone (so the camera draws into a texture and screenshots are JPEG).
+struct BotRunTest : SaveFixture {
+  static constexpr int Rate = 48000;
+  std::filesystem::path out;
+  int exitCode = -1;
+
+  void SetUp() override {
+    SaveFixture::SetUp();
+    if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
+    out = OwnFolder("out");
+    std::filesystem::remove_all(out);
+    LevelFixture::UseRoot(LUNCHBOX_TEST_RES);
+    eng::Audio::OpenLoopback(Rate, 1);
+    Random::Seed(12345);
+    Time::Reset();
+    Fit::Reset();
+    eng::Input::Reset();
+    Pointer::Reset();
+    Btn::Reset();
+    Ads::Reset();
+    Bot::Reset();
+    eng::Screen::SetSize(540, 960);
+    Fit::OverrideRes = {540, 960};
+
+    Game::OpenFirstScreen = nullptr;  // the shell's own first screen
+  }
+
+  void TearDown() override {
+    Scene::Clear();
+    eng::Platform::SetLaunchExtra("autoplay", "");
+    Game::OpenFirstScreen = nullptr;
+    Ads::Reset();
+    eng::Audio::Close();
+    Fit::Reset();
+    eng::Input::Reset();
+    Pointer::Reset();
+    Btn::Reset();
+    Time::Reset();
+    Bot::Reset();
+    Game::PlayingLevel = 1;
+    std::filesystem::remove_all(out);
+    SaveFixture::TearDown();
+  }
+
+  // Launches with `text` as the autoplay extra and runs frames until the bot finishes or
+  // `limit` seconds of real time have passed.
+  void Launch(const std::string& text, double limit) {
+    eng::Platform::SetLaunchExtra("autoplay", text);
+    Bot::OutDirOverride = out.string();
+    Bot::OnFinished = [this](int code) { exitCode = code; };
+    Node* boot = Node::Create("Bootstrap");
+    boot->Add<eng::Camera>()->background = {0.99f, 0.93f, 0.83f, 1};
+    boot->Add<Game>();
+    ASSERT_NE(Scene::FindTop("[Bot]"), nullptr) << "the shell starts the bot";
+    while (exitCode < 0 && Time::realtime < limit) {
+      eng::Input::BeginFrame();
+      Scene::Step(1.0f / 60);
+      eng::Audio::Render(Rate / 60);
+    }
+  }
+};
+
+TEST_F(BotRunTest, PlaysTwoLevelsAndTheirMiniGamesWithTheTour) {
+  Launch("1-2:fast:shots", 600);
+  ASSERT_EQ(exitCode, 0) << Bot::report;
+  EXPECT_EQ(Line(Bot::report, "DONE"), "DONE pass=4 fail=0") << Bot::report;
+  EXPECT_EQ(Bot::report.find("FAIL "), std::string::npos) << Bot::report;
+  for (const char* head :
+       {"start levels 1-2 mode=fast screen=540x960", "menu shown", "tour menu/settings/album OK", "L1 PASS",
+        "MG1 BUBBLES! PASS", "L2 PASS", "MG2 CATCH! PASS"})
+    EXPECT_NE(Line(Bot::report, head), "") << head << "\n" << Bot::report;
+
+  // The report on disk, and every screenshot as a full-size picture.
+  std::ifstream in(out / "report.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), Bot::report);
+  std::vector<std::string> shots{"00_menu", "01_settings", "02_album", "03_map", "L01_pause"};
+  for (const char* lv : {"01", "02"})
+    for (const char* s : {"L%s_a_start", "L%s_b_mid", "L%s_c_stickers", "L%s_d_result", "M%s_0_popup",
+                          "M%s_a_play", "M%s_b_reward"}) {
+      char name[32];
+      std::snprintf(name, sizeof name, s, lv);
+      shots.push_back(name);
+    }
+  for (const std::string& s : shots) {
+    int w = 0, h = 0, n = 0;
+    EXPECT_TRUE(stbi_info((out / (s + ".jpg")).c_str(), &w, &h, &n)) << s;
+    EXPECT_EQ(w, 540) << s;
+    EXPECT_EQ(h, 960) << s;
+  }
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(out)) files += e.path().extension() == ".jpg";
+  EXPECT_EQ(files, int(shots.size())) << "no other pictures";
+
+  Relaunch();
+  EXPECT_EQ(Save::D().unlocked, 3);
+  EXPECT_FALSE(Pointer::BotControl);
+}
+
+TEST_F(BotRunTest, RecordsTheIntroTheMenuAndTheResultFrameByFrame) {
+  Launch("1:fast:shots:notour:rec:intro", 600);
+  ASSERT_EQ(exitCode, 0) << Bot::report;
+  EXPECT_EQ(Line(Bot::report, "DONE"), "DONE pass=2 fail=0") << Bot::report;
+  EXPECT_EQ(Line(Bot::report, "tour"), "") << "no tour";
+  EXPECT_FLOAT_EQ(Time::captureFramerate, 0);
+
+  auto count = [&](const std::string& prefix) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(out))
+      n += e.path().filename().string().rfind(prefix, 0) == 0;
+    return n;
+  };
+  auto has = [&](const std::string& name) { return std::filesystem::exists(out / (name + ".jpg")); };
+  // The intro runs until the loading screen shows (at once in fast mode), at most 150 frames.
+  int intro = count("I_");
+  EXPECT_GE(intro, 1);
+  EXPECT_LE(intro, 150);
+  EXPECT_TRUE(has("I_000"));
+  EXPECT_EQ(count("N_"), 70);
+  EXPECT_TRUE(has("N_000") && has("N_069"));
+  EXPECT_EQ(count("R01_"), 200);
+  EXPECT_TRUE(has("R01_000") && has("R01_199"));
+  for (const char* s : {"00_menu", "03_map", "L01_d_result", "M01_b_reward"}) EXPECT_TRUE(has(s)) << s;
+  for (const char* s : {"01_settings", "02_album", "L01_pause"}) EXPECT_FALSE(has(s)) << s;
+}
+
+}  // namespace

@@ -1,0 +1,455 @@
+// The menu screen through the game shell on a 1080 x 2400 phone (half height 12, 100 px per
+// unit) with the baked art: the buttons and where they lead, the bottom row per platform, the
+// settings and exit popups, the back key, the daily gift and the food pop-in and wobble timing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bot/Bot.h"
+#include "Core/Art.h"
+#include "Core/Fit.h"
+#include "Core/Fx.h"
+#include "Core/Game.h"
+#include "Core/Pointer.h"
+#include "Core/Sfx.h"
+#include "Level/Data.h"
+#include "Level/Stickers.h"
+#include "Screens/AlbumScreen.h"
+#include "Screens/MapScreen.h"
+#include "Screens/MenuScreen.h"
+#include "UI/Btn.h"
+#include "UI/Popup.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Screen.h"
+#include "game/SaveFixture.h"
+
+namespace {
+
+// The shell's platform override for the iOS branch, when it has one.
+template <class G = Game>
+constexpr bool CanForceIOS() {
+  return requires { G::ForceIOS = std::optional<bool>(true); };
+}
+template <class G = Game>
+void ForceIOS(std::optional<bool> on) {
+  if constexpr (requires { G::ForceIOS = on; }) G::ForceIOS = on;
+}
+
+struct MenuScreenTest : SaveFixture {
+  static constexpr int Rate = 48000;
+  MenuScreen* M = nullptr;
+
+  void SetUp() override {
+    SaveFixture::SetUp();
+    eng::Audio::OpenLoopback(Rate, 1);
+    Time::Reset();
+    Fit::Reset();
+    eng::Input::Reset();
+    Pointer::Reset();
+    Btn::Reset();
+    Bot::Active = false;
+    eng::Screen::SetSize(1080, 2400);
+    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
+    Node* boot = Node::Create("Bootstrap");
+    boot->Add<eng::Camera>();
+    boot->Add<Game>();
+    Frame();
+  }
+  void TearDown() override {
+    Scene::Clear();
+    eng::Audio::Close();
+    ForceIOS({});
+    Bot::Active = false;
+    Fit::Reset();
+    eng::Input::Reset();
+    Pointer::Reset();
+    Btn::Reset();
+    Time::Reset();
+    eng::Screen::SetSize(540, 960);
+    SaveFixture::TearDown();
+  }
+
+  // Opens the menu as the first screen (no fade); returns once it is built.
+  MenuScreen* Open() {
+    M = Game::Go<MenuScreen>(false);
+    EXPECT_NE(M, nullptr);
+    Idle();
+    return M;
+  }
+  // Waits for a running switch to end.
+  static void Idle() {
+    for (int i = 0; i < 200 && Game::Busy(); i++) Frame();
+  }
+  static void Frame(const std::function<void()>& events = {}) {
+    eng::Input::BeginFrame();
+    if (events) events();
+    Scene::Step(1.0f / 60);
+    eng::Audio::Render(Rate / 60);
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; i++) Frame();
+  }
+  static void Seconds(float s) { Frames(int(std::lround(s * 60))); }
+
+  static Vec2 Px(Vec3 w) { return {(w.x / 5.4f + 1) * 540, (w.y / 12 + 1) * 1200}; }
+  static void Tap(Vec3 w) {
+    Frame([&] { eng::Input::TouchDown(1, Px(w)); });
+    Frame([&] { eng::Input::TouchUp(1, Px(w)); });
+  }
+  // Taps the button with this id at its centre; false when there is none.
+  static bool Press(const std::string& id) {
+    Btn* b = Btn::Find(id);
+    if (!b) return false;
+    Tap(b->node->Position());
+    return true;
+  }
+  static void BackKey() {
+    Frame([] { eng::Input::BackKey(); });
+  }
+  // The open popup's title, "" with none.
+  static std::string TopTitle() {
+    Popup* p = Popup::Top();
+    if (!p) return "";
+    std::string n = p->node->name;
+    return n.starts_with("popup_") ? n.substr(6) : n;
+  }
+  static double LastPlay(const std::string& id) {
+    auto& plays = Sfx::I()->lastPlay;
+    auto it = plays.find(id);
+    return it == plays.end() ? -1 : it->second;
+  }
+  // Past the daily check; closes the gift popup if one came.
+  static void PastGift() {
+    Seconds(1.0f);
+    if (TopTitle() == "GIFT!") {
+      Press("gift_ok");
+      Seconds(0.4f);
+    }
+  }
+};
+
+struct RowCase {
+  std::string id;
+  float android, ios;  // NAN: not made
+};
+const RowCase Row[] = {
+    {"settings", -3.45f, -2.6f},
+    {"album", -1.15f, 0},
+    {"rate", 1.15f, 2.6f},
+    {"exit", 3.45f, NAN},
+};
+
+void ExpectRow(bool ios) {
+  for (const RowCase& c : Row) {
+    float x = ios ? c.ios : c.android;
+    Btn* b = Btn::Find(c.id);
+    if (std::isnan(x)) {
+      EXPECT_EQ(b, nullptr) << c.id;
+      continue;
+    }
+    ASSERT_NE(b, nullptr) << c.id;
+    Vec3 p = b->node->Position();
+    EXPECT_NEAR(p.x, x, 1e-4f) << c.id;
+    EXPECT_NEAR(p.y, Fit::Bottom + 1.6f, 1e-4f) << c.id;
+    EXPECT_EQ(b->sr->sortingOrder, 100) << c.id;
+    EXPECT_EQ(b->label, nullptr) << c.id;
+    if (b->sr->sprite) {
+      EXPECT_NEAR(b->sr->WorldBounds().Size().x, 1.55f, 1e-3f) << c.id;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(MenuScreenTest, AndroidRowHasFourButtonsAndBackAsksToLeave) {
+  Open();
+  ExpectRow(false);
+  Btn* play = Btn::Find("play");
+  ASSERT_NE(play, nullptr);
+  EXPECT_NEAR(play->node->Position().y, Fit::Bottom + 4.3f, 1e-4f);
+  ASSERT_NE(play->label, nullptr);
+  EXPECT_EQ(play->label->text, "PLAY");
+  PastGift();
+
+  BackKey();
+  EXPECT_EQ(TopTitle(), "BYE?");
+  BackKey();  // the popup's back closes it; the screen does not ask again
+  Seconds(0.4f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+
+  ASSERT_TRUE(Press("exit"));
+  EXPECT_EQ(TopTitle(), "BYE?");
+  ASSERT_TRUE(Press("exit_no"));
+  Seconds(0.4f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+  EXPECT_EQ(Game::I()->current, M) << "no means staying on the menu";
+
+  ASSERT_TRUE(Press("exit"));
+  ASSERT_TRUE(Press("exit_yes"));
+  EXPECT_TRUE(eng::Platform::QuitRequested()) << "on desktop, sending the app back ends it";
+  Seconds(0.4f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+}
+
+TEST_F(MenuScreenTest, IOSRowHasThreeButtonsAndIgnoresBack) {
+  if (!CanForceIOS()) GTEST_SKIP() << "the shell has no platform override yet";
+  ForceIOS(true);
+  Open();
+  ExpectRow(true);
+  PastGift();
+  BackKey();
+  Frames(2);
+  EXPECT_EQ(Popup::Top(), nullptr);
+}
+
+TEST_F(MenuScreenTest, SettingsTogglesAreSavedAndDoneCloses) {
+  Open();
+  PastGift();
+  ASSERT_TRUE(Press("settings"));
+  EXPECT_EQ(TopTitle(), "SETTINGS");
+  Seconds(0.4f);  // the panel has grown to full size
+
+  // The three rows stand 1.45 apart from 2 down, above the "DONE" pill.
+  Vec3 panel = Popup::Top()->panel->Position();
+  for (int k = 0; k < 3; k++) {
+    Btn* t = Btn::Find("toggle_" + std::to_string(k));
+    ASSERT_NE(t, nullptr) << k;
+    EXPECT_NEAR(t->node->Position().y - panel.y, 2 - 1.45f * float(k), 1e-3f) << k;
+  }
+  Btn* done = Btn::Find("done");
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->label->text, "DONE");
+
+  // The screen's buttons do not answer under the popup.
+  ASSERT_TRUE(Press("play"));
+  Frames(2);
+  EXPECT_FALSE(Game::Busy());
+
+  ASSERT_TRUE(Press("toggle_0"));
+  ASSERT_TRUE(Press("toggle_2"));
+  EXPECT_FALSE(Save::D().music);
+  EXPECT_TRUE(Save::D().sound);
+  EXPECT_FALSE(Save::D().vibration);
+  Relaunch();
+  EXPECT_FALSE(Save::D().music) << "written at once";
+  EXPECT_FALSE(Save::D().vibration);
+
+  ASSERT_TRUE(Press("done"));
+  Seconds(0.4f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+}
+
+TEST_F(MenuScreenTest, DailyGiftOncePerDayWithItsPopup) {
+  std::vector<std::string> owned = Save::D().stickers;  // the starter pack
+  std::string gift = Stickers::NextLocked().value();
+  Open();
+  Seconds(0.8f);
+  EXPECT_EQ(Popup::Top(), nullptr) << "the check waits 0.9 s";
+  EXPECT_EQ(Save::D().stickers, owned);
+  Seconds(0.2f);
+  ASSERT_EQ(TopTitle(), "GIFT!");
+  owned.push_back(gift);
+  ASSERT_EQ(Save::D().stickers, owned);
+  EXPECT_EQ(Save::D().lastDaily, today);
+  EXPECT_GE(LastPlay("reward"), 0);
+
+  // The won sticker is shown on the panel, above everything but the sparkle.
+  Popup* p = Popup::Top();
+  std::vector<SpriteRenderer*> sprites;
+  p->panel->GetAllInChildren(sprites);
+  auto it = std::ranges::find_if(sprites, [&](SpriteRenderer* r) { return r->node->name == gift; });
+  ASSERT_NE(it, sprites.end());
+  EXPECT_EQ((*it)->sortingOrder, p->order + 6);
+  bool sparkle = false;
+  for (const Fx::P& q : Fx::Live()) sparkle |= q.r && q.r->sortingOrder == 2300;
+  EXPECT_TRUE(sparkle);
+
+  // Paused game time does not hold the sticker back: it grows on real time.
+  Time::timeScale = 0;
+  Seconds(0.6f);
+  EXPECT_NEAR((*it)->WorldBounds().Size().x, 2.8f, 0.05f);
+  Time::timeScale = 1;
+  ASSERT_TRUE(Press("gift_ok"));
+  Seconds(0.4f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+
+  // Back to the menu the same day: no second gift.
+  Game::Go<MenuScreen>(true);
+  Idle();
+  Seconds(1.5f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+  EXPECT_EQ(Save::D().stickers, owned);
+
+  // A new day brings the next sticker.
+  today = "2024-03-02";
+  owned.push_back(Stickers::NextLocked().value());
+  Game::Go<MenuScreen>(true);
+  Idle();
+  Seconds(1.5f);
+  EXPECT_EQ(TopTitle(), "GIFT!");
+  EXPECT_EQ(Save::D().stickers, owned);
+}
+
+TEST_F(MenuScreenTest, NoGiftPopupWhenNothingIsLeftOrTheBotPlays) {
+  struct Case {
+    const char* name;
+    int owned;
+    bool bot;
+    size_t ownedAfter;
+  };
+  for (Case c : {Case{"every sticker owned", Stickers::Total, false, size_t(Stickers::Total)},
+                 Case{"bot active", 0, true, 1}}) {
+    SCOPED_TRACE(c.name);
+    Own(c.owned);
+    Save::D().lastDaily = "";
+    Bot::Active = c.bot;
+    Game::Go<MenuScreen>(true);
+    Idle();
+    Seconds(1.5f);
+    EXPECT_EQ(Popup::Top(), nullptr);
+    EXPECT_EQ(Save::D().lastDaily, today) << "the day counts as used";
+    EXPECT_EQ(Save::D().stickers.size(), c.ownedAfter);
+  }
+}
+
+TEST_F(MenuScreenTest, LeavingBeforeTheCheckKeepsTheGiftForNextTime) {
+  std::vector<std::string> owned = Save::D().stickers;
+  Open();
+  Seconds(0.7f);
+  ASSERT_TRUE(Press("play"));  // the fade-out still runs at 0.9 s
+  Idle();
+  EXPECT_EQ(Save::D().lastDaily, "");
+  EXPECT_EQ(Save::D().stickers, owned);
+
+  Game::Go<MenuScreen>(true);
+  Idle();
+  Seconds(1.2f);
+  EXPECT_EQ(TopTitle(), "GIFT!");
+}
+
+TEST_F(MenuScreenTest, ButtonsLeadToTheirScreens) {
+  struct Case {
+    const char* id;
+    bool (*is)(View*);
+  };
+  const Case cases[] = {
+      {"play", [](View* v) { return dynamic_cast<MapScreen*>(v) != nullptr; }},
+      {"album", [](View* v) { return dynamic_cast<AlbumScreen*>(v) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Open();
+    PastGift();
+    ASSERT_TRUE(Press(c.id));
+    EXPECT_TRUE(Game::Busy()) << "a faded switch begins";
+    Idle();
+    EXPECT_TRUE(c.is(Game::I()->current));
+  }
+  EXPECT_GE(LastPlay("ui_play"), 0) << "PLAY has its own click";
+
+  Open();
+  PastGift();
+  eng::Platform::lastOpenedURL.clear();
+  ASSERT_TRUE(Press("rate"));
+  EXPECT_EQ(eng::Platform::lastOpenedURL, std::string("market://details?id=") + Game::AppId);
+  EXPECT_FALSE(Game::Busy());
+}
+
+TEST_F(MenuScreenTest, FoodsFillTheBoxPopInTurnAndWobbleLater) {
+  Open();
+  double t0 = Time::time;
+  Node* hero = M->root->Find("hero");
+  ASSERT_NE(hero, nullptr);
+  std::string body = Boxes::Body(7);
+  SpriteRenderer* box = hero->Find(body)->Get<SpriteRenderer>();
+  ASSERT_NE(box->sprite, nullptr);
+  const char* names[] = {"f_trisandwich", "f_strawberry", "f_pinkdonut", "f_cubes", "f_fries", "f_cupcake"};
+  std::vector<Node*> foods;
+  for (const char* n : names) {
+    foods.push_back(hero->Find(n));
+    ASSERT_NE(foods.back(), nullptr) << n;
+    EXPECT_EQ(foods.back()->LocalScale().x, 0) << n;
+  }
+
+  // Pop-in: each food shows from 0.3 + 0.08 i s after the frame the menu was built.
+  const double frame = 1.0 / 60;
+  std::vector<double> shown(6, -1);
+  while (Time::time - t0 < 1.5) {
+    Frame();
+    for (int i = 0; i < 6; i++)
+      if (shown[i] < 0 && foods[i]->LocalScale().x > 0) shown[i] = Time::time - t0;
+  }
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(shown[i], 0.3 + 0.08 * i + frame, 2.5 * frame) << names[i];
+
+  // At rest the foods fill a 3 x 2 grid centred in the box's floor rectangle, the larger side
+  // of each 0.95 of a cell.
+  Bounds wb = box->WorldBounds();
+  BoxRect r = Boxes::Inner(body);
+  float w = r.w * wb.Size().x, h = r.h * wb.Size().y;
+  Vec3 centre{wb.Min().x + (r.x + r.w / 2) * wb.Size().x, wb.Min().y + (r.y + r.h / 2) * wb.Size().y, 0};
+  float cell = 0.95f * std::min(w / 3, h / 2);
+  Vec3 mean;
+  std::vector<float> rest;
+  for (int i = 0; i < 6; i++) {
+    SpriteRenderer* f = foods[i]->Get<SpriteRenderer>();
+    Vec3 p = foods[i]->Position();
+    mean = mean + p / 6.0f;
+    rest.push_back(foods[i]->LocalScale().x);
+    EXPECT_EQ(f->sortingOrder, i < 3 ? 20 : 21) << names[i];
+    Vec3 size = f->WorldBounds().Size();
+    EXPECT_NEAR(std::max(size.x, size.y), cell, 0.02f * cell) << names[i];
+    if (i % 3) {
+      EXPECT_NEAR(p.x - foods[i - 1]->Position().x, w / 3, 1e-3f) << names[i];
+    }
+    if (i >= 3) {
+      EXPECT_NEAR(foods[i - 3]->Position().y - p.y, h / 2, 1e-3f) << names[i];
+    }
+  }
+  EXPECT_NEAR(mean.x, centre.x, 1e-3f);
+  EXPECT_NEAR(mean.y, centre.y, 1e-3f);
+
+  // The first squash of food i comes at 1 + 0.3 i + 2.5 + 0.2 i s.
+  std::vector<double> squashed(6, -1);
+  while (Time::time - t0 < 6.3) {
+    Frame();
+    for (int i = 0; i < 6; i++)
+      if (squashed[i] < 0 && std::fabs(foods[i]->LocalScale().y - rest[i]) > 1e-4f * rest[i])
+        squashed[i] = Time::time - t0;
+  }
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(squashed[i], 3.5 + 0.5 * i + frame, 2.5 * frame) << names[i];
+}
+
+TEST_F(MenuScreenTest, LogoStandsAboveTheBoxOnShortScreens) {
+  struct Case {
+    int w, h;
+    bool natural;  // room for the full-size logo
+  };
+  for (Case c : {Case{1080, 2400, true}, Case{720, 1280, false}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    eng::Screen::SetSize(c.w, c.h);
+    Frame();  // the shell refits
+    Open();
+    Seconds(0.65f);  // grown, not yet breathing
+    SpriteRenderer* logo = M->root->Find("ui_logo")->Get<SpriteRenderer>();
+    SpriteRenderer* box = M->root->Find("hero/" + Boxes::Body(7))->Get<SpriteRenderer>();
+    Bounds lb = logo->WorldBounds(), bb = box->WorldBounds();
+    float natH = 8.8f * Art::AspectH("ui_logo");
+    EXPECT_NEAR(lb.Max().y, Fit::Top - 2.6f + natH / 2, 1e-3f) << "the top edge stays put";
+    if (c.natural) {
+      EXPECT_NEAR(lb.Size().x, 8.8f, 1e-3f);
+      EXPECT_NEAR(lb.center.y, Fit::Top - 2.6f, 1e-3f);
+    } else {
+      EXPECT_LT(lb.Size().x, 8.8f);
+      EXPECT_NEAR(lb.Min().y, bb.Max().y, 1e-3f);
+    }
+  }
+}
