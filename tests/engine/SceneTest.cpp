@@ -176,3 +176,37 @@ TEST_F(SceneFixture, EndOfFrameResumesAfterRenderingEachFrame) {
   ASSERT_EQ(at.size(), 2u);
   EXPECT_EQ(at[1], at[0] + 1);
 }
+
+namespace {
+int gAlive = 0;
+struct Counted {
+  Counted() { ++gAlive; }
+  Counted(const Counted&) { ++gAlive; }
+  Counted(Counted&&) { ++gAlive; }
+  ~Counted() { --gAlive; }
+};
+bool gOpen = false;
+Seq WaitsOnACapture() {
+  Counted c;
+  co_await Until([c] { return gOpen; });
+}
+}  // namespace
+
+// Some compilers destroy the temporaries of a co_await expression twice; a predicate that
+// captures by value must be destroyed exactly once, whether the wait ends or is cut short.
+TEST_F(SceneFixture, UntilPredicateCapturesAreDestroyedExactlyOnce) {
+  auto* h = Node::Create("n")->Add<Host>();
+  gAlive = 0;
+  gOpen = false;
+  h->StartSeq(WaitsOnACapture());
+  Frame();
+  gOpen = true;
+  Frame();
+  Frame();
+  EXPECT_EQ(gAlive, 0) << "after the wait ended";
+  gOpen = false;
+  h->StartSeq(WaitsOnACapture());
+  Frame();
+  Scene::Clear();
+  EXPECT_EQ(gAlive, 0) << "after the waiting sequence was destroyed";
+}

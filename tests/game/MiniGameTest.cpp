@@ -253,7 +253,8 @@ TEST_F(MiniGameTest, TapGamesReachTheirGoalByTheirOwnMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
     OpenAfter(c.after);
-    ASSERT_EQ(typeid(*S->game), c.type);
+    MiniGame& game = *S->game;
+    ASSERT_EQ(typeid(game), c.type);
     Play();
     EXPECT_EQ(S->game->goal, c.goal);
 
