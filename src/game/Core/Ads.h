@@ -69,8 +69,9 @@ class Ads {
   static constexpr const char* LoadingScreenName = "LoadingScreen";
 
   // State
+  // Declared first, so that at exit the SDK is destroyed after the provider that uses it.
+  static inline std::unique_ptr<eng::AdSdk> Sdk;  // the SDK Init chose
   static inline std::unique_ptr<IAdProvider> Provider;
-  static inline std::unique_ptr<eng::AdSdk> Sdk;    // the SDK Init chose; outlives Provider
   static inline std::function<void(bool)> pending;  // called once when the current ad ends
   static inline bool showing = false;               // from Begin to End
   static inline bool displayed = false;             // the current ad was reported on screen
