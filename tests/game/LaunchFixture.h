@@ -34,10 +34,10 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/WavFiles.h"
+#include "game/FrameSteps.h"
 #include "game/SaveFixture.h"
 
-struct LaunchFixture : SaveFixture {
-  static constexpr int Rate = 48000;
+struct LaunchFixture : SaveFixture, FrameSteps {
   struct Line {
     int frame;
     std::string text;
@@ -148,16 +148,6 @@ struct LaunchFixture : SaveFixture {
     wav::WriteDc(dir / "QM/Audio" / (id + ".wav"), 0.1f, 0.05f, Rate);
   }
 
-  // Frames: each with the device events given, then 1/60 s of sound.
-  static void Frame(const std::function<void()>& events = {}) {
-    eng::Input::BeginFrame();
-    if (events) events();
-    Scene::Step(1.0f / 60);
-    eng::Audio::Render(Rate / 60);
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; i++) Frame();
-  }
   // A touch that goes down in one frame and up in the next.
   static void Tap() {
     Frame([] { eng::Input::TouchDown(1, {540, 1200}); });

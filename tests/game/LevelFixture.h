@@ -36,6 +36,7 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/WavFiles.h"
+#include "game/FrameSteps.h"
 #include "game/SaveFixture.h"
 
 // A step that records what the level screen tells it and answers as configured. Its run lasts
@@ -62,8 +63,7 @@ struct ProbeStep : Step {
   }
 };
 
-struct LevelFixture : SaveFixture {
-  static constexpr int Rate = 48000;
+struct LevelFixture : SaveFixture, FrameSteps {
   std::filesystem::path dir;
   LevelScreen* L = nullptr;
 
@@ -197,20 +197,8 @@ struct LevelFixture : SaveFixture {
     return nullptr;
   }
 
-  // Frames: each with the device events given, then 1/60 s of sound.
-  static void Frame(const std::function<void()>& events = {}) {
-    eng::Input::BeginFrame();
-    if (events) events();
-    Scene::Step(1.0f / 60);
-    eng::Audio::Render(Rate / 60);
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; i++) Frame();
-  }
-  static void Seconds(float s) { Frames(int(std::lround(s * 60))); }
 
   // The finger, in world coordinates, one event per frame.
-  static Vec2 Px(Vec3 w) { return {(w.x / 5.4f + 1) * 540, (w.y / 12 + 1) * 1200}; }
   static void Down(Vec3 w) {
     Frame([&] { eng::Input::TouchDown(1, Px(w)); });
   }

@@ -30,6 +30,7 @@
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Screen.h"
+#include "game/FrameSteps.h"
 #include "game/SaveFixture.h"
 
 namespace {
@@ -44,8 +45,7 @@ void ForceIOS(std::optional<bool> on) {
   if constexpr (requires { G::ForceIOS = on; }) G::ForceIOS = on;
 }
 
-struct MenuScreenTest : SaveFixture {
-  static constexpr int Rate = 48000;
+struct MenuScreenTest : SaveFixture, FrameSteps {
   MenuScreen* M = nullptr;
 
   void SetUp() override {
@@ -89,18 +89,7 @@ struct MenuScreenTest : SaveFixture {
   static void Idle() {
     for (int i = 0; i < 200 && Game::Busy(); i++) Frame();
   }
-  static void Frame(const std::function<void()>& events = {}) {
-    eng::Input::BeginFrame();
-    if (events) events();
-    Scene::Step(1.0f / 60);
-    eng::Audio::Render(Rate / 60);
-  }
-  static void Frames(int n) {
-    for (int i = 0; i < n; i++) Frame();
-  }
-  static void Seconds(float s) { Frames(int(std::lround(s * 60))); }
 
-  static Vec2 Px(Vec3 w) { return {(w.x / 5.4f + 1) * 540, (w.y / 12 + 1) * 1200}; }
   static void Tap(Vec3 w) {
     Frame([&] { eng::Input::TouchDown(1, Px(w)); });
     Frame([&] { eng::Input::TouchUp(1, Px(w)); });

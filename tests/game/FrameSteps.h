@@ -1,0 +1,26 @@
+#pragma once
+// Frame stepping for tests that drive whole screens: each frame delivers the given device
+// events, advances 1/60 s and renders that much sound on the loopback device.
+#include <cmath>
+#include <functional>
+
+#include "Core/Engine.h"
+#include "engine/Audio.h"
+#include "engine/Input.h"
+
+struct FrameSteps {
+  static constexpr int Rate = 48000;  // loopback sample rate
+
+  static void Frame(const std::function<void()>& events = {}) {
+    eng::Input::BeginFrame();
+    if (events) events();
+    Scene::Step(1.0f / 60);
+    eng::Audio::Render(Rate / 60);
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; i++) Frame();
+  }
+  static void Seconds(float s) { Frames(int(std::lround(s * 60))); }
+  // Screen pixels of a world point on the 1080 x 2400 test screen.
+  static Vec2 Px(Vec3 w) { return {(w.x / 5.4f + 1) * 540, (w.y / 12 + 1) * 1200}; }
+};
