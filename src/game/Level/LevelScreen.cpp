@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <typeinfo>
 
 #include "Core/AdBtn.h"
 #include "Core/Art.h"
@@ -180,6 +181,9 @@ Seq LevelScreen::RunStep(std::unique_ptr<Step> s) {
   idle = 0;
   stepHinted = false;
   HideHint();
+  // One line per step, so a run's log shows which mechanics each level really played.
+  const Step& current = *s;
+  Log::Info("[Level] step " + Game::Demangle(typeid(current).name()));
 
   co_await s->Run();
 

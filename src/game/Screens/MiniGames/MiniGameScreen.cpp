@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <typeinfo>
 
 #include "Core/AdBtn.h"
 #include "Core/Ads.h"
@@ -103,6 +104,8 @@ void MiniGameScreen::Build() {
   Art::Quad(root, {}, {40, 60}, {1, 0.97f, 1, 0.25f}, 1, "veil");
 
   game = Make(g);
+  const MiniGame& made = *game;
+  Log::Info("[MiniGame] game " + Game::Demangle(typeid(made).name()));
   game->S = this;
   game->root = Art::Group("game", root, {});
 
