@@ -137,6 +137,8 @@ void Bot::Configure(const std::string& text) {
   Shots = has("shots");
   Tour = !has("notour");
   Rec = has("rec");
+  StepShots = has("steps");
+  PngShots = has("png");
   RecIntro = has("intro");
   Active = true;
 }
@@ -146,7 +148,8 @@ void Bot::Reset() {
   From = 1;
   To = 16;
   Shots = Tour = true;
-  Rec = RecIntro = false;
+  Rec = RecIntro = StepShots = PngShots = false;
+  pendingShot.clear();
   OutDir.clear();
   OutDirOverride.clear();
   OnFinished = nullptr;
@@ -234,7 +237,10 @@ Seq Bot::Shot(std::string name) {
   if (cam && cam->target && eng::Graphics::Ready()) {
     // A forced resolution: the camera draws into its texture, which is read back at once.
     eng::Graphics::Render(*cam);
-    eng::Graphics::Screenshot(*cam, base + ".jpg", 85);
+    if (PngShots)
+      eng::Graphics::Screenshot(*cam, base + ".png");
+    else
+      eng::Graphics::Screenshot(*cam, base + ".jpg", 85);
   } else {
     co_await EndOfFrame();
     cam = MainCamera();
@@ -259,7 +265,10 @@ Seq Bot::Do(BotAct a) {
       // A tap is a short press whatever its record says.
       float hold = a.kind == Food::K::Tap ? 0.08f : a.time;
       Pointer::BotSet(a.a, true);
-      for (float s = 0; s < hold; s += Dt()) co_await NextFrame();
+      for (float s = 0; s < hold; s += Dt()) {
+        co_await NextFrame();
+        if (s >= hold / 2) co_await MidShot();
+      }
       Pointer::BotSet(a.a, false);
       co_await NextFrame();
       break;
@@ -276,6 +285,7 @@ Seq Bot::Do(BotAct a) {
         float t = dur > 0 ? s / dur : 1;
         Pointer::BotSet(eng::Lerp(a.a, a.b, EaseInOutQuad(t)), true);
         if (t >= 1) break;
+        if (a.kind == Food::K::Drag && t >= 0.5f) co_await MidShot();
       }
       if (a.kind == Food::K::Drag) {
         for (int i = 0; i < 6; i++) co_await NextFrame();
@@ -284,6 +294,7 @@ Seq Bot::Do(BotAct a) {
           co_await NextFrame();
           s += Dt();
           Pointer::BotSet({a.b.x + 0.45f * std::sin(12 * s), a.b.y + 0.2f * std::cos(9 * s), a.b.z}, true);
+          if (s >= a.time / 2) co_await MidShot();
         }
       }
       Pointer::BotSet(a.b, false);
@@ -300,6 +311,7 @@ Seq Bot::Do(BotAct a) {
         Vec3 p = eng::Lerp(a.a, a.b, d);
         p.y += 0.3f * std::sin(13 * s);
         Pointer::BotSet(p, true);
+        if (s >= a.time / 2) co_await MidShot();
       }
       Pointer::BotSet(a.b, false);
       co_await NextFrame();
@@ -307,6 +319,14 @@ Seq Bot::Do(BotAct a) {
     }
     case Food::K::None: break;
   }
+  pendingShot.clear();
+}
+
+Seq Bot::MidShot() {
+  if (pendingShot.empty()) co_return;
+  std::string name = std::move(pendingShot);
+  pendingShot.clear();
+  co_await Shot(name);
 }
 
 Seq Bot::RecFrames(std::string prefix, int count) {
@@ -384,6 +404,7 @@ Seq Bot::PlayLevel(int f) {
 
   double limit = Fast ? 240 : 420;
   bool paused = false, midShot = false;
+  int stepNo = 0, stepActions = 0;
   while (L && !L->finished && Time::realtime - start < limit) {
     // The tour also pauses once, early on the first level.
     if (Tour && f == From && !paused && actions == 3) {
@@ -398,6 +419,15 @@ Seq Bot::PlayLevel(int f) {
     if (a.IsNone()) {
       co_await NextFrame();
     } else {
+      if (StepShots && L->step) {
+        if (L->stepsRun != stepNo) {
+          stepNo = L->stepsRun;
+          stepActions = 0;
+        }
+        if (stepActions == 0 || stepActions == 2)
+          pendingShot = Fmt("L%02d_s%02d_%s_%d", f, stepNo, StepName(L.Get()).c_str(), stepActions + 1);
+        stepActions++;
+      }
       co_await Do(a);
       actions++;
       // NOTE: counted in Dt rather than a game-time wait, which would never end if the game
@@ -491,6 +521,7 @@ Seq Bot::PlayMiniGame(int lv) {
       co_await NextFrame();
       continue;
     }
+    if (StepShots && (actions == 1 || actions == 5)) pendingShot = Fmt("M%02d_s_%d", lv, actions + 1);
     co_await Do(a);
     if (++actions == 3) co_await Shot(Fmt("M%02d_a_play", lv));
   }

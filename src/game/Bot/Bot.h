@@ -29,6 +29,8 @@ class Bot : public Component {
   static inline bool Shots = true;      // take screenshots
   static inline bool Tour = true;       // visit settings and album, pause once on level From
   static inline bool Rec = false;       // frame sequences of the menu and every result
+  static inline bool StepShots = false; // a shot halfway through early actions of every step
+  static inline bool PngShots = false;  // PNG even where the shot comes from the render texture
   static inline bool RecIntro = false;  // frame sequences of the intro before the menu
   // Folder for screenshots and report.txt. When empty at start, the persistent data folder
   // + "/autoplay". main.cpp's --out sets OutDirOverride, which wins over that default.
@@ -41,6 +43,7 @@ class Bot : public Component {
   static inline int fails = 0;
   static inline int passes = 0;
   static inline bool shotLid = false;  // the sticker shot of the current level was taken
+  static inline std::string pendingShot;   // name of the shot the next Do takes halfway, or empty
 
   // Starting. TryStartFromEnvironment reads the launch extra "autoplay"; when it asks for the
   // bot it resets the save record and creates the "[Bot]" node. A malformed text is logged as
@@ -90,6 +93,8 @@ class Bot : public Component {
   }
   // Performs one action through Pointer::BotSet.
   Seq Do(BotAct a);
+  // Takes the shot named by pendingShot, once.
+  Seq MidShot();
   // One level of the run: enter it, play it, judge it, then its result and mini-game.
   Seq PlayLevel(int f);
 

@@ -177,6 +177,7 @@ Seq LevelScreen::Flow() {
 Seq LevelScreen::RunStep(std::unique_ptr<Step> s) {
   if (!s) co_return;
   step = s.get();
+  stepsRun++;
   s->L = this;
   idle = 0;
   stepHinted = false;

@@ -34,6 +34,7 @@ class LevelScreen : public View {
   std::unique_ptr<Box> box;
   std::vector<Ref<Food>> pickables;
   Step* step = nullptr;
+  int stepsRun = 0;  // steps started so far, the current one included
   int misses = 0;
   bool finished = false;
   Node* world = nullptr;
