@@ -566,6 +566,9 @@ TEST_F(BotRunTest, PlaysTwoLevelsAndTheirMiniGamesWithTheTour) {
        {"start levels 1-2 mode=fast screen=540x960", "menu shown", "tour menu/settings/album OK", "L1 PASS",
         "MG1 BUBBLES! PASS", "L2 PASS", "MG2 CATCH! PASS"})
     EXPECT_NE(Line(Bot::report, head), "") << head << "\n" << Bot::report;
+  // Every action counts: 25 pieces, the lid, two stickers and the tick. A drag begun while a
+  // tray still slides in would grab nothing and be done again.
+  EXPECT_NE(Line(Bot::report, "L1 PASS").find(" actions=29 "), std::string::npos) << Bot::report;
 
   // The report on disk, and every screenshot as a full-size picture.
   std::ifstream in(out / "report.txt");

@@ -468,14 +468,18 @@ TEST_F(LevelScreenTest, BotDragToBoxTakesTheFirstPieceThatCanGoIn) {
   unready->ready = false;
   Food* fixed = Piece("Donut", {1.5f, -4});
   fixed->draggable = false;
+  Food* sliding = Piece("Berry", {2, -5});
+  sliding->home = {2, -4, 0};  // still coming in with its tray
   Food* good = Piece("Berry", {3, -4});
-  good->home = {3, -4.5f, 0};
 
   BotAct a = probe->BotDragToBox();
   EXPECT_EQ(a.kind, Food::K::Drag);
   EXPECT_EQ(a.a, good->home) << "from where the piece rests";
   EXPECT_EQ(a.b, FreeSlot("Berry")->pos);
   EXPECT_FLOAT_EQ(a.time, 0.55f);
+
+  sliding->node->SetPosition(sliding->home);
+  EXPECT_EQ(probe->BotDragToBox().a, sliding->home) << "once it has arrived";
 
   Fill("Berry");
   EXPECT_TRUE(probe->BotDragToBox().IsNone());

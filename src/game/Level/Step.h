@@ -33,6 +33,10 @@ class Step {
   }
   virtual void Cleanup();
 
-  // Drag the first piece that can go into the box to a free place of its kind.
+  // Drag the first piece that can go into the box to a free place of its kind; only pieces
+  // resting at home count, so nothing is answered while a tray slides in.
   BotAct BotDragToBox() const;
+  // The piece rests at its home. One still sliding in with its tray, or flying back after a
+  // failed drop, is not where a drag would start: pressing there grabs nothing.
+  static bool AtHome(const Food* f);
 };

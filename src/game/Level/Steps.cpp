@@ -46,7 +46,7 @@ Seq LidStep::Run() {
 }
 
 BotAct LidStep::Bot() {
-  if (!lid || lid->placed) return BotAct::Wait();
+  if (!lid || lid->placed || !AtHome(lid.Get())) return BotAct::Wait();
   return BotAct::Drag(lid->node->Position(), L->box->Center(), 0.55f);
 }
 
@@ -199,7 +199,7 @@ BotAct StickerStep::Bot() {
   // Two stickers: upper left of the lid centre, then lower right.
   size_t n = onLid.size();
   Food* piece = shelf[(3 * n) % shelf.size()].Get();
-  if (!piece) return BotAct::Wait();
+  if (!piece || !AtHome(piece)) return BotAct::Wait();
   Vec3 target = lidR->WorldBounds().center + (n == 0 ? Vec3{-1.4f, 0.4f, 0} : Vec3{1.5f, -0.3f, 0});
   return BotAct::Drag(piece->node->Position(), target, 0.55f);
 }
