@@ -188,6 +188,9 @@ void App::Frame() {
   }
   if (afterRender) afterRender();
   if (s.window) SDL_GL_SwapWindow(s.window);
+  // Offscreen frames come faster than a software rasteriser draws them: without waiting, its
+  // queue of frames (and the memory behind it) grows without bound.
+  if (s.offscreen && Graphics::Ready()) glFinish();
   if (!s.presented) {
     s.presented = true;
     if (const char* e = std::getenv("LUNCHBOX_STARTUP"); e && *e) {
