@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <stb_image.h>
+
 #include "engine/Log.h"
 
 namespace eng {
@@ -24,13 +26,21 @@ struct State {
   std::string root = "res";
   bool manifestLoaded = false;
   std::vector<std::string> pageFiles;
-  std::vector<std::shared_ptr<Texture>> pages;
+  // Pages live as long as a sprite of theirs does: what is resident follows what is used.
+  std::vector<std::weak_ptr<Texture>> pages;
   std::map<std::string, AtlasEntry> sprites;
 };
 
 State& S() {
   static State s;
   return s;
+}
+
+// Sprite pages need no CPU copy once uploaded.
+TextureOptions PageOptions() {
+  TextureOptions o;
+  o.keepPixels = false;
+  return o;
 }
 
 bool Exists(const std::string& path) {
@@ -86,8 +96,11 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
     auto it = s.sprites.find(key.substr(prefix.size()));
     if (it != s.sprites.end()) {
       const AtlasEntry& e = it->second;
-      auto& page = s.pages[e.page];
-      if (!page) page = Texture::Load(S().root + "/QM/Art/" + s.pageFiles[e.page]);
+      std::shared_ptr<Texture> page = s.pages[e.page].lock();
+      if (!page) {
+        page = Texture::Load(S().root + "/QM/Art/" + s.pageFiles[e.page], PageOptions());
+        s.pages[e.page] = page;
+      }
       if (!page) return nullptr;
       // The manifest counts rows from the top; textures from the bottom.
       Rect r{e.rect.x, page->Height() - e.rect.y - e.rect.h, e.rect.w, e.rect.h};
@@ -96,10 +109,40 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
   }
   std::string path = PathOf(key, ".png");
   if (!Exists(path)) return nullptr;
-  auto tex = Texture::Load(path);
+  auto tex = Texture::Load(path, PageOptions());
   if (!tex) return nullptr;
   return Sprite::Create(tex, {0, 0, float(tex->Width()), float(tex->Height())}, {0.5f, 0.5f}, 100, {},
                         key.substr(key.rfind('/') + 1));
+}
+
+bool Resources::HasSprite(const std::string& key) {
+  LoadManifest();
+  const std::string prefix = "QM/Art/";
+  if (key.rfind(prefix, 0) == 0 && S().sprites.count(key.substr(prefix.size()))) return true;
+  return Exists(PathOf(key, ".png"));
+}
+
+std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
+  LoadManifest();
+  const std::string prefix = "QM/Art/";
+  if (key.rfind(prefix, 0) == 0) {
+    auto it = S().sprites.find(key.substr(prefix.size()));
+    if (it != S().sprites.end()) {
+      const AtlasEntry& e = it->second;
+      float ppu = e.ppu > 0 ? e.ppu : 100;
+      return Vec2{e.rect.w / ppu, e.rect.h / ppu};
+    }
+  }
+  std::string path = PathOf(key, ".png");
+  int w = 0, h = 0, n = 0;
+  if (!Exists(path) || !stbi_info(path.c_str(), &w, &h, &n)) return std::nullopt;
+  return Vec2{w / 100.0f, h / 100.0f};
+}
+
+int Resources::PagesResident() {
+  int n = 0;
+  for (auto& p : S().pages) n += !p.expired();
+  return n;
 }
 
 std::shared_ptr<Font> Resources::LoadFont(const std::string& key) { return Font::Load(S().root + "/" + key); }

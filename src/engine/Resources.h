@@ -28,7 +28,14 @@ class Resources {
   // The file path of a key with an extension ("QM/Data/boxes", ".json").
   static std::string PathOf(const std::string& key, const std::string& ext);
 
+  // Loads a sprite; its atlas page is decoded when no live sprite of that page is left.
   static std::shared_ptr<Sprite> LoadSprite(const std::string& key);
+  // Whether a sprite exists, and its size in world units at scale 1, answered from the
+  // manifest (or a loose file's header) without decoding anything.
+  static bool HasSprite(const std::string& key);
+  static std::optional<Vec2> SpriteSize(const std::string& key);
+  // Atlas pages in memory now.
+  static int PagesResident();
   static std::shared_ptr<Font> LoadFont(const std::string& key);
   // A text asset: "<key>.json" or "<key>.txt".
   static std::optional<std::string> LoadText(const std::string& key);

@@ -10,7 +10,26 @@ namespace eng {
 namespace {
 // Bumped when the GL context is replaced, so stale names are recreated, never reused.
 uint64_t gGeneration = 1;
+TextureTotals gTotals;
+
+// Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure.
+std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
+  int n = 0;
+  stbi_set_flip_vertically_on_load_thread(1);
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) return {};
+  std::vector<uint8_t> px(data, data + size_t(w) * h * 4);
+  stbi_image_free(data);
+  return px;
+}
+
+size_t GpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
+
 }  // namespace
+
+Texture::Texture() { gTotals.count++; }
+
+TextureTotals Texture::Totals() { return gTotals; }
 
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint8_t> rgba, TextureOptions opt) {
   auto t = std::shared_ptr<Texture>(new Texture());
@@ -19,24 +38,45 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint
   t->opt_ = opt;
   rgba.resize(size_t(width) * height * 4);
   t->pixels_ = std::move(rgba);
+  gTotals.cpuBytes += t->pixels_.size();
   return t;
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path, TextureOptions opt) {
-  int w = 0, h = 0, n = 0;
-  stbi_set_flip_vertically_on_load_thread(1);
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) return nullptr;
-  std::vector<uint8_t> px(data, data + size_t(w) * h * 4);
-  stbi_image_free(data);
-  return Create(w, h, std::move(px), opt);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = Decode(path, w, h);
+  if (px.empty()) return nullptr;
+  auto t = Create(w, h, std::move(px), opt);
+  t->source_ = path;
+  return t;
+}
+
+bool Texture::Reload() const {
+  if (!pixels_.empty() || source_.empty()) return !pixels_.empty();
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = Decode(source_, w, h);
+  if (w != width_ || h != height_) return false;
+  pixels_ = std::move(px);
+  gTotals.cpuBytes += pixels_.size();
+  return true;
+}
+
+void Texture::SetGL(unsigned id) {
+  if (gl_ && !id) {
+    gTotals.uploaded--;
+    gTotals.gpuBytes -= GpuBytes(width_, height_);
+  } else if (!gl_ && id) {
+    gTotals.uploaded++;
+    gTotals.gpuBytes += GpuBytes(width_, height_);
+  }
+  gl_ = id;
 }
 
 std::shared_ptr<Texture> Texture::WrapGL(unsigned id, int width, int height) {
   auto t = std::shared_ptr<Texture>(new Texture());
   t->width_ = width;
   t->height_ = height;
-  t->gl_ = id;
+  t->gl_ = id;  // not counted: render targets account for themselves
   t->dirty_ = false;
   t->owned_ = false;
   t->generation_ = gGeneration;
@@ -44,29 +84,39 @@ std::shared_ptr<Texture> Texture::WrapGL(unsigned id, int width, int height) {
 }
 
 Texture::~Texture() {
-  if (owned_ && gl_ && generation_ == gGeneration) glDeleteTextures(1, &gl_);
+  gTotals.count--;
+  gTotals.cpuBytes -= pixels_.size();
+  if (!owned_) return;
+  if (gl_ && generation_ == gGeneration) glDeleteTextures(1, &gl_);
+  SetGL(0);
 }
 
 uint8_t Texture::AlphaAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || !Reload()) return 0;
   return pixels_[(size_t(y) * width_ + x) * 4 + 3];
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
   rgba.resize(size_t(width_) * height_ * 4);
+  gTotals.cpuBytes -= pixels_.size();
   pixels_ = std::move(rgba);
+  gTotals.cpuBytes += pixels_.size();
+  source_.clear();  // the file no longer holds these pixels
   dirty_ = true;
 }
 
 unsigned Texture::GLId() {
   if (!owned_) return gl_;
   if (generation_ != gGeneration) {
-    gl_ = 0;
+    SetGL(0);
     dirty_ = true;
   }
   if (!dirty_) return gl_;
+  if (!Reload()) return gl_;
   if (!gl_) {
-    glGenTextures(1, &gl_);
+    unsigned id = 0;
+    glGenTextures(1, &id);
+    SetGL(id);
     generation_ = gGeneration;
   }
   glBindTexture(GL_TEXTURE_2D, gl_);
@@ -81,6 +131,10 @@ unsigned Texture::GLId() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   dirty_ = false;
+  if (!opt_.keepPixels && !source_.empty()) {
+    gTotals.cpuBytes -= pixels_.size();
+    std::vector<uint8_t>().swap(pixels_);
+  }
   return gl_;
 }
 

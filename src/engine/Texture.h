@@ -14,6 +14,17 @@ struct TextureOptions {
   bool linear = true;   // bilinear filtering, else nearest
   bool clamp = true;    // clamp to edge, else repeat
   bool mipmaps = false;
+  // Keep the CPU copy after upload. Without it, a texture loaded from a file frees its pixels
+  // once they are on the GPU and decodes the file again if they are ever needed.
+  bool keepPixels = true;
+};
+
+// What textures hold right now, over all of them.
+struct TextureTotals {
+  int count = 0;         // live textures
+  size_t cpuBytes = 0;   // pixels held in memory
+  int uploaded = 0;      // textures with a GL name
+  size_t gpuBytes = 0;   // pixels uploaded (width x height x 4 each)
 };
 
 class Texture {
@@ -28,9 +39,9 @@ class Texture {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const TextureOptions& Options() const { return opt_; }
-  // CPU copy of the pixels (kept for hit tests and re-uploads after a context loss).
+  // CPU copy of the pixels; empty once uploaded without keepPixels.
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
-  // Alpha of pixel (x, y), 0..255; 0 outside.
+  // Alpha of pixel (x, y), 0..255; 0 outside. Decodes the file again if the copy was freed.
   uint8_t AlphaAt(int x, int y) const;
   // Replaces the pixels; uploaded again before the next draw.
   void SetPixels(std::vector<uint8_t> rgba);
@@ -42,11 +53,18 @@ class Texture {
   // Forget GL names without deleting them (the context went away).
   static void ForgetAllGL();
 
+  static TextureTotals Totals();
+
  private:
-  Texture() = default;
+  Texture();
+  // Pixels from `source_` again, when the copy was freed.
+  bool Reload() const;
+  void SetGL(unsigned id);
+
   int width_ = 0, height_ = 0;
   TextureOptions opt_;
-  std::vector<uint8_t> pixels_;
+  std::string source_;  // the file it was loaded from, if any
+  mutable std::vector<uint8_t> pixels_;
   unsigned gl_ = 0;
   bool dirty_ = true;
   bool owned_ = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "game/LaunchFixture.h"
 #include "game/ScriptedAdSdk.h"
@@ -59,12 +60,10 @@ struct LoadingScreenTest : LaunchFixture {
 
 TEST_F(LoadingScreenTest, WarmsOneSpritePerFrameInOrderAndGoesOnPastMissingOnes) {
   std::vector<std::string> keys = LoadingScreen::WarmList();
-  ASSERT_EQ(keys.size(), 6 + 2 * LevelData::Count + Foods::All().size());
-  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 8),
-            (std::vector<std::string>{"bg_menu", "bg_map", "ui_panel", "ui_ribbon", "b_pill_lime",
-                                      "b_pill_purple", "box_01", "lid_01"}));
-  EXPECT_EQ(keys[6 + 2 * LevelData::Count - 1], "lid_16");
-  EXPECT_EQ(keys.back(), Foods::Sprite(Foods::All().back()));
+  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 5),
+            (std::vector<std::string>{"ui_panel", "ui_ribbon", "b_pill_lime", "b_pill_purple", "bg_menu"}));
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "bg_map"), keys.end());
+  EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "each once";
 
   Boot();
   Open<LoadingScreen>();
@@ -72,7 +71,7 @@ TEST_F(LoadingScreenTest, WarmsOneSpritePerFrameInOrderAndGoesOnPastMissingOnes)
   ASSERT_NE(Current<MenuScreen>(), nullptr) << "missing sprites do not stop the loading";
 
   // Sprite i is asked for i frames after the build; a missing one is reported once.
-  std::set<std::string> seen{"f_pinkdonut"};  // drawn by the screen itself, and here
+  std::set<std::string> seen{"f_pinkdonut", "ui_logo", "mi_1"};  // asked for by the screen itself too
   for (size_t i = 0; i < keys.size(); i++) {
     if (!seen.insert(keys[i]).second) continue;
     std::vector<int> at = FramesOf("[Art] missing sprite " + keys[i]);
@@ -236,5 +235,28 @@ TEST_F(LoadingScreenTest, LogoMascotAndBarStackWithoutOverlapOnEveryScreen) {
     EXPECT_LE(mascot.Max().y + 0.15f, logo.Min().y) << where;
     EXPECT_GE(mascot.Min().y - 0.15f, track.center.y + 0.8f) << where;
     EXPECT_NEAR(track.Size().x, 7.4f, 1e-4) << where;
+  }
+}
+
+TEST_F(LoadingScreenTest, WarmsEverySpriteTheMenuAndTheMapOpenWith) {
+  UseRoot(LUNCHBOX_TEST_RES);
+  std::vector<std::string> keys = LoadingScreen::WarmList();
+  std::set<std::string> warm(keys.begin(), keys.end());
+  Boot();
+  auto shown = [](View* v) {
+    std::vector<SpriteRenderer*> rs;
+    v->root->GetAllInChildren(rs);
+    std::set<std::string> names;
+    for (SpriteRenderer* r : rs)
+      if (r->sprite && r->sprite != Art::White() && r->sprite != Art::Dot() && r->sprite != Art::RoundSprite())
+        names.insert(r->sprite->name);
+    return names;
+  };
+  for (int screen = 0; screen < 2; screen++) {
+    View* v = screen == 0 ? static_cast<View*>(Open<MenuScreen>()) : static_cast<View*>(Open<MapScreen>());
+    ASSERT_NE(v, nullptr);
+    std::set<std::string> names = shown(v);
+    EXPECT_GT(names.size(), 5u);
+    for (const std::string& n : names) EXPECT_TRUE(warm.count(n)) << n << " is shown but not warmed";
   }
 }

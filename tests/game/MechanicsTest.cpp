@@ -128,6 +128,8 @@ TEST_F(MechanicsTest, TrayEndsOnlyWhenItsOwnCompartmentsAreFull) {
   for (auto& f : tray->items) EXPECT_EQ(f->node->Parent(), root.Get());
   EXPECT_EQ(L->pickables.size(), 4u);
 
+  EXPECT_TRUE(L->BotNext().IsNone()) << "nothing to drag while the tray slides in";
+  Seconds(0.6f);
   BotAct a = L->BotNext();
   EXPECT_EQ(a.kind, Food::K::Drag);
   EXPECT_EQ(a.a, tray->items[0]->home);

@@ -32,7 +32,25 @@ SpritePtr Art::S(const std::string& name) {
   return s;
 }
 
-bool Art::Has(const std::string& name) { return S(name) != nullptr; }
+bool Art::Has(const std::string& name) {
+  if (name.empty()) return false;
+  if (auto it = cache.find(name); it != cache.end()) return it->second != nullptr;
+  if (eng::Resources::HasSprite("QM/Art/" + name)) return true;
+  Log::Warning("[Art] missing sprite " + name);
+  cache[name] = nullptr;
+  return false;
+}
+
+void Art::Trim() {
+  // A cached sprite that nothing else holds keeps its page alive for nobody; missing keys
+  // stay, so each is still warned about once.
+  std::erase_if(cache, [](const auto& e) { return e.second && e.second.use_count() == 1 && !kept.count(e.first); });
+}
+
+void Art::Keep(const std::string& name) {
+  kept.insert(name);
+  S(name);
+}
 
 std::shared_ptr<eng::Font> Art::Title() {
   if (!title) title = eng::Resources::LoadFont("QM/Fonts/LilitaOne SDF");
@@ -70,9 +88,11 @@ float Art::ScaleFor(const SpritePtr& s, float width) {
 }
 
 float Art::AspectH(const std::string& sprite) {
-  SpritePtr s = S(sprite);
-  if (!s || s->Size().x <= 0) return 1;
-  return s->Size().y / s->Size().x;
+  std::optional<Vec2> size;
+  if (auto it = cache.find(sprite); it != cache.end() && it->second) size = it->second->Size();
+  else size = eng::Resources::SpriteSize("QM/Art/" + sprite);
+  if (!size || size->x <= 0) return 1;
+  return size->y / size->x;
 }
 
 SpriteRenderer* Art::Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order, const std::string& name) {
@@ -161,6 +181,7 @@ SpritePtr Art::Dot() {
 
 void Art::ClearCache() {
   cache.clear();
+  kept.clear();
   title.reset();
   body.reset();
 }

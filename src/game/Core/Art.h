@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Core/Engine.h"
 #include "engine/Font.h"
@@ -28,7 +29,12 @@ class Art {
 
   // Sprites by key ("QM/Art/" + name); none for an empty or missing key.
   static SpritePtr S(const std::string& name);
+  // Whether the key exists, without loading it (a missing one is warned about once, too).
   static bool Has(const std::string& name);
+  // Drops cached sprites nothing else uses, so their pages can go (at each screen switch).
+  static void Trim();
+  // Loads a sprite and keeps it through Trim (what the menu and map need at once).
+  static void Keep(const std::string& name);
 
   // Fonts, loaded on first use; a failed load is tried again next time.
   static std::shared_ptr<eng::Font> Title();
@@ -60,6 +66,7 @@ class Art {
 
  private:
   static inline std::unordered_map<std::string, SpritePtr> cache;
+  static inline std::unordered_set<std::string> kept;
   static inline std::shared_ptr<eng::Font> title, body;
   static inline SpritePtr white, round, dot;
 };

@@ -86,6 +86,8 @@ Seq Game::Switch(View* next, bool fade) {
       Log::Error("[QM] " + Demangle(typeid(*v).name()) + ".Build failed");
     }
   }
+  // The new screen holds what it shows; pages only the old one used can go now.
+  Art::Trim();
   if (fade) co_await FadeTo(0, 0.25f);
   else SetFade(0);
   busy = false;

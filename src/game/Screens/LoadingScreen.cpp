@@ -11,6 +11,7 @@
 #include "Core/Tw.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
+#include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 
 namespace {
@@ -57,12 +58,12 @@ void LoadingScreen::Build() {
 }
 
 std::vector<std::string> LoadingScreen::WarmList() {
-  std::vector<std::string> keys{"bg_menu", "bg_map", "ui_panel", "ui_ribbon", "b_pill_lime", "b_pill_purple"};
-  for (int level = 1; level <= LevelData::Count; level++) {
-    keys.push_back(Boxes::Body(level));
-    keys.push_back(Boxes::Lid(level));
-  }
-  for (const std::string& food : Foods::All()) keys.push_back(Foods::Sprite(food));
+  // What the menu and the map show, and the panels and pills of their popups; levels load
+  // their own art behind the screen switch's fade.
+  std::vector<std::string> keys{"ui_panel", "ui_ribbon", "b_pill_lime", "b_pill_purple"};
+  for (auto list : {MenuScreen::Sprites(), MapScreen::Sprites()})
+    for (std::string& k : list)
+      if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(std::move(k));
   return keys;
 }
 
@@ -91,7 +92,7 @@ Seq LoadingScreen::Load() {
   size_t k = 0;
 
   while (p < 1) {
-    if (k < count) Art::S(keys[k++]);  // one sprite per frame
+    if (k < count) Art::Keep(keys[k++]);  // one sprite per frame
     double since = Time::time - t0;
     float target = std::min(count ? float(k) / float(count) : 1.0f, float(since / d));
     // An app-open ad is on its way: hold short of the end until it loads or we give up.

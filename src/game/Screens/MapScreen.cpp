@@ -45,6 +45,11 @@ float Base(const Btn* b) { return std::max(b->baseScale, 0.0001f); }
 
 }  // namespace
 
+std::vector<std::string> MapScreen::Sprites() {
+  return {"bg_map",  "ui_mascot_jump", "ui_node_grey", "ui_node_green", "ui_node_purple", "ui_lock",
+          "ui_star", "ui_star_empty",  "b_home",       "b_album",       "fx_glow"};
+}
+
 const std::array<Vec2, 16> MapScreen::Nodes{{
     {0.486f, 0.080f},
     {0.569f, 0.161f},

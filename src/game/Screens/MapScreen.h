@@ -13,6 +13,9 @@
 
 #include <array>
 
+#include <string>
+#include <vector>
+
 #include "Core/Art.h"
 #include "Core/Game.h"
 
@@ -20,6 +23,9 @@ class Btn;
 
 class MapScreen : public View {
  public:
+  // Every sprite the screen shows when it opens (the loading screen warms them).
+  static std::vector<std::string> Sprites();
+
   // Node positions as fractions of the map picture, x from its left edge and y from its
   // bottom edge, for levels 1 to 16.
   static const std::array<Vec2, 16> Nodes;

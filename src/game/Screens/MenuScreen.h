@@ -13,6 +13,9 @@
 // The screen keeps no state: it is rebuilt every time it is shown, and its sequences end with
 // it or with the node they animate.
 
+#include <string>
+#include <vector>
+
 #include "Core/Art.h"
 #include "Core/Game.h"
 
@@ -20,6 +23,9 @@ class Btn;
 
 class MenuScreen : public View {
  public:
+  // Every sprite the screen shows when it opens (the loading screen warms them).
+  static std::vector<std::string> Sprites();
+
   // View overrides
   // Builds the screen, starts the menu music and the screen's sequences.
   void Build() override;

@@ -1,0 +1,67 @@
+// What stays in memory: atlas pages live only while a sprite of theirs does, drop their CPU
+// copy once uploaded, and existence checks answer from the manifest without decoding.
+
+#include <gtest/gtest.h>
+
+#include "GL.h"
+#include "engine/Resources.h"
+#include "engine/Texture.h"
+
+using eng::Resources;
+
+namespace {
+
+struct TextureMemoryTest : ::testing::Test {
+  void SetUp() override { Resources::SetRoot(LUNCHBOX_TEST_RES); }
+  void TearDown() override { Resources::SetRoot(LUNCHBOX_TEST_RES); }
+};
+
+TEST_F(TextureMemoryTest, ExistenceAndSizeComeFromTheManifestWithoutDecoding) {
+  ASSERT_EQ(Resources::PagesResident(), 0);
+  EXPECT_TRUE(Resources::HasSprite("QM/Art/bg_intro"));
+  EXPECT_FALSE(Resources::HasSprite("QM/Art/no_such_sprite"));
+  auto size = Resources::SpriteSize("QM/Art/b_album");
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(Resources::PagesResident(), 0) << "nothing decoded";
+
+  auto play = Resources::LoadSprite("QM/Art/b_album");
+  ASSERT_NE(play, nullptr);
+  EXPECT_FLOAT_EQ(play->Size().x, size->x);
+  EXPECT_FLOAT_EQ(play->Size().y, size->y);
+}
+
+TEST_F(TextureMemoryTest, APageGoesWithItsLastSprite) {
+  auto a = Resources::LoadSprite("QM/Art/b_album");
+  ASSERT_NE(a, nullptr);
+  auto b = Resources::LoadSprite("QM/Art/b_album");
+  EXPECT_EQ(a->texture, b->texture) << "one page, decoded once";
+  EXPECT_EQ(Resources::PagesResident(), 1);
+  size_t before = eng::Texture::Totals().cpuBytes;
+  a.reset();
+  EXPECT_EQ(Resources::PagesResident(), 1) << "still drawn by b";
+  b.reset();
+  EXPECT_EQ(Resources::PagesResident(), 0);
+  EXPECT_LT(eng::Texture::Totals().cpuBytes, before);
+}
+
+TEST_F(TextureMemoryTest, UploadedPagesKeepNoCpuCopyButStillAnswerAlpha) {
+  if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
+  auto panel = Resources::LoadSprite("QM/Art/ui_panel");
+  ASSERT_NE(panel, nullptr);
+  auto& tex = *panel->texture;
+  ASSERT_FALSE(tex.Pixels().empty());
+  eng::TextureTotals before = eng::Texture::Totals();
+
+  EXPECT_NE(tex.GLId(), 0u);
+  EXPECT_TRUE(tex.Pixels().empty()) << "freed after upload";
+  eng::TextureTotals after = eng::Texture::Totals();
+  EXPECT_EQ(after.cpuBytes, before.cpuBytes - size_t(tex.Width()) * tex.Height() * 4);
+  EXPECT_EQ(after.gpuBytes, before.gpuBytes + size_t(tex.Width()) * tex.Height() * 4);
+
+  EXPECT_GT(panel->AlphaAt({0, 0}), 0.99f) << "decoded again when asked";
+  EXPECT_EQ(panel->AlphaAt({-0.99f, 0.99f}), 0) << "outside the rounded corner";
+  panel.reset();
+  EXPECT_EQ(eng::Texture::Totals().gpuBytes, before.gpuBytes) << "its GL texture went with it";
+}
+
+}  // namespace
