@@ -10,11 +10,11 @@
 namespace {
 
 constexpr float OrangeW = 3.6f;
-constexpr float OrangeUp = 2;    // above Mid
+constexpr float OrangeUp = 2;      // above Mid
 constexpr float GlassDown = 2.6f;  // below Mid
 constexpr float GlassSide = 3.6f;
-constexpr float Reach = 2.2f;  // a press this near the orange's centre squeezes it, the edge too
-constexpr float Full = 0.85f;  // of the glass's height, at the goal
+constexpr float Reach = 2.2f;   // a press this near the orange's centre squeezes it, the edge too
+constexpr float Full = 0.85f;   // of the glass's height, at the goal
 constexpr float Floor = 0.42f;  // the juice's foot, below the glass's centre, in glass heights
 constexpr float MinH = 0.01f;
 constexpr Color Juice{1, 0.65f, 0.15f, 0.9f};
@@ -33,7 +33,8 @@ void JuiceSqueeze::Setup() {
   auto* mask = glass->node->Add<eng::SpriteMask>();
   mask->sprite = glass->sprite;
 
-  fill = Art::Quad(root, glass->node->LocalPosition(), {glass->WorldBounds().Size().x, MinH}, Juice, 41, "juice");
+  fill = Art::Quad(root, glass->node->LocalPosition(), {glass->WorldBounds().Size().x, MinH}, Juice, 41,
+                   "juice");
   fill->maskInteraction = eng::MaskInteraction::VisibleInsideMask;
   Pour();
   MiniGame::Setup();

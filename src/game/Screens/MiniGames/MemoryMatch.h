@@ -10,8 +10,8 @@
 
 class MemoryMatch : public MiniGame {
  public:
-  static constexpr std::array<const char*, 6> Foods{"f_donut",     "f_strawberry", "f_cupcake",
-                                                    "f_donut",     "f_strawberry", "f_cupcake"};
+  static constexpr std::array<const char*, 6> Foods{"f_donut", "f_strawberry", "f_cupcake",
+                                                    "f_donut", "f_strawberry", "f_cupcake"};
 
   // One card: its back drawn over its face, at the same place.
   struct C {
