@@ -23,6 +23,9 @@
 #include "Screens/MiniGames/BalloonParty.h"
 #include "Screens/MiniGames/BubblePop.h"
 #include "Screens/MiniGames/HiddenSnacks.h"
+#include "Screens/MiniGames/JuiceSqueeze.h"
+#include "Screens/MiniGames/MemoryMatch.h"
+#include "Screens/MiniGames/PeekAnt.h"
 #include "Screens/MiniGames/PopcornPop.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
@@ -71,12 +74,12 @@ constexpr std::array<std::unique_ptr<MiniGame> (*)(), MiniGameScreen::Count> Mak
     New<BalloonParty>,  // 1, in place of FruitCatch
     New<PopcornPop>,    // 2, in place of FeedMascot
     New<HiddenSnacks>,  // 3, in place of MilkPour
-    New<BubblePop>,     // 4, in place of MemoryMatch
+    New<MemoryMatch>,   // 4
     New<BalloonParty>,  // 5, in place of CookieDecorate
     New<PopcornPop>,    // 6, in place of ColourBaskets
     New<HiddenSnacks>,  // 7, in place of PizzaToppings
-    New<BubblePop>,     // 8, in place of JuiceSqueeze
-    New<BalloonParty>,  // 9, in place of PeekAnt
+    New<JuiceSqueeze>,  // 8
+    New<PeekAnt>,       // 9
     New<PopcornPop>,    // 10, in place of PancakeStack
     New<PopcornPop>,    // 11
     New<HiddenSnacks>,  // 12, in place of IceCreamTower
