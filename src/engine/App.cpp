@@ -27,6 +27,7 @@ struct State {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   bool offscreen = false;
+  double frameCpuMs = 0;
   bool quit = false;
   AppOptions opt;
   Uint64 last = 0;
@@ -161,8 +162,11 @@ bool App::Init(const AppOptions& opt) {
   return true;
 }
 
+double App::FrameCpuMs() { return S().frameCpuMs; }
+
 void App::Frame() {
   auto& s = S();
+  Uint64 begin = SDL_GetPerformanceCounter();
   PollEvents();
   Uint64 now = SDL_GetPerformanceCounter();
   double measured = double(now - s.last) / double(SDL_GetPerformanceFrequency());
@@ -187,6 +191,7 @@ void App::Frame() {
     Scene::ResumeEndOfFrame();
   }
   if (afterRender) afterRender();
+  s.frameCpuMs = double(SDL_GetPerformanceCounter() - begin) * 1000.0 / double(SDL_GetPerformanceFrequency());
   if (s.window) SDL_GL_SwapWindow(s.window);
   // Offscreen frames come faster than a software rasteriser draws them: without waiting, its
   // queue of frames (and the memory behind it) grows without bound.

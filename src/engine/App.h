@@ -30,6 +30,9 @@ class App {
   static void Run(int maxFrames = -1);
   // One whole frame.
   static void Frame();
+  // Milliseconds of CPU the last whole frame took on the main thread: events, updates,
+  // sequences and draw submission, not the wait for the GPU or the swap.
+  static double FrameCpuMs();
   static void Shutdown();
 
   // Called after each frame is rendered and its end-of-frame waits resumed, before it is

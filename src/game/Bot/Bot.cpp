@@ -16,6 +16,7 @@
 #include "Core/Fit.h"
 #include "Core/Pointer.h"
 #include "Core/Save.h"
+#include "Core/Stats.h"
 #include "Level/Box.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
@@ -385,6 +386,7 @@ Seq Bot::Run() {
 }
 
 Seq Bot::PlayLevel(int f) {
+  Stats::Reset();  // the level's figures include the switch that builds it
   if (WaitView<MapScreen>()) co_await Press("node_" + std::to_string(f));
   co_await Until<LevelScreen>(15);
   LevelScreen* shown = WaitView<LevelScreen>();
@@ -474,6 +476,7 @@ void Bot::Judge(const LevelScreen& L, int f, double seconds, int actions) {
   (pass ? passes : fails)++;
   Log(Fmt("L%d %s %.1fs actions=%d misses=%d stars=%d empty=%d lid=%s stickers=%d", f, pass ? "PASS" : "FAIL",
           seconds, actions, L.misses, Save::L(f).stars, empty, YesNo(lid), stickers));
+  Log(Fmt("L%d frames worst=%.1fms draws=%d", f, Stats::worstMs, Stats::mostDraws));
 }
 
 Seq Bot::AfterLevel(int f) {

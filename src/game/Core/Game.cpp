@@ -11,6 +11,7 @@
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Save.h"
+#include "Core/Stats.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
 #include "Level/LevelScreen.h"
@@ -41,6 +42,7 @@ void Game::Awake() {
   Fit::Setup();
   Save::Load();
   Sfx::Warm();
+  Stats::Init();
   // The fader covers everything, above all the game draws; only its alpha ever changes.
   Node* camNode = Fit::Cam ? Fit::Cam->node : node;
   fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader");
@@ -88,6 +90,7 @@ Seq Game::Switch(View* next, bool fade) {
   }
   // The new screen holds what it shows; pages only the old one used can go now.
   Art::Trim();
+  if (current) Stats::Switched(Demangle(typeid(*current).name()));
   if (fade) co_await FadeTo(0, 0.25f);
   else SetFade(0);
   busy = false;
@@ -115,6 +118,7 @@ void Game::SetFade(float a) {
 }
 
 void Game::Update() {
+  Stats::Tick();
   if (Fit::Changed()) {
     Fit::Setup();
     if (current) current->Relayout();

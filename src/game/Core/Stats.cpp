@@ -1,0 +1,50 @@
+#include "Core/Stats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Core/Engine.h"
+#include "engine/App.h"
+#include "engine/Graphics.h"
+#include "engine/Resources.h"
+#include "engine/Texture.h"
+
+namespace {
+
+constexpr double Mb = 1024.0 * 1024.0;
+
+}  // namespace
+
+void Stats::Init() {
+  const char* e = std::getenv("LUNCHBOX_STATS");
+  enabled = e && *e && *e != '0';
+}
+
+void Stats::Tick() {
+  worstMs = std::max(worstMs, eng::App::FrameCpuMs());
+  mostDraws = std::max(mostDraws, eng::Graphics::Stats().drawCalls);
+  if (!enabled || Time::realtime - lastLog < 1) return;
+  lastLog = Time::realtime;
+  Log::Info("[Stats] " + Line());
+}
+
+void Stats::Switched(const std::string& screen) {
+  if (enabled) Log::Info("[Stats] " + screen + ": " + Line());
+}
+
+void Stats::Reset() {
+  worstMs = 0;
+  mostDraws = 0;
+}
+
+std::string Stats::Line() {
+  eng::TextureTotals t = eng::Texture::Totals();
+  char buf[200];
+  std::snprintf(buf, sizeof buf,
+                "frame %.1f ms (worst %.1f), %d draw calls (most %d), %d textures, %.1f MB on the GPU, %.1f MB "
+                "in memory, %d atlas pages",
+                eng::App::FrameCpuMs(), worstMs, eng::Graphics::Stats().drawCalls, mostDraws, t.uploaded,
+                double(t.gpuBytes) / Mb, double(t.cpuBytes) / Mb, eng::Resources::PagesResident());
+  return buf;
+}

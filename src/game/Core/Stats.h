@@ -1,0 +1,28 @@
+#pragma once
+// Stats: the figures a developer watches on a cheap phone, from the last drawn frame: CPU
+// time, draw calls, textures and their bytes, atlas pages in memory. With LUNCHBOX_STATS=1
+// they are logged once a second of real time and at every screen switch. The worst frame
+// and the most draw calls since the last Reset are kept for the autoplay bot's report.
+
+#include <string>
+
+class Stats {
+ public:
+  // Reads the environment once (tests set `enabled` themselves).
+  static void Init();
+  // Once per frame, from the shell: takes in the previous frame's figures.
+  static void Tick();
+  // The line for the screen just built.
+  static void Switched(const std::string& screen);
+  static void Reset();
+
+  static inline bool enabled = false;
+  static inline double worstMs = 0;  // the slowest frame since Reset, CPU milliseconds
+  static inline int mostDraws = 0;   // the most draw calls of a frame since Reset
+
+  // One line of the current figures, e.g. "frame 0.8 ms, 9 draw calls, 7 textures 41.9 MB".
+  static std::string Line();
+
+ private:
+  static inline double lastLog = 0;
+};
