@@ -1,5 +1,8 @@
 // Atlas pages: stb_rect_pack places the drawn sprites, largest first, into as few pages of at
-// most `maxPage` pixels a side as it can; every sprite gets `Pad` pixels around it filled by
+// most `maxPage` pixels a side as it can, one family at a time (what one screen shows
+// together: the HUD and buttons, the foods with their tray, one level's box and lid, the
+// stickers, the mini-games...), so a screen keeps few pages resident and draws few batches;
+// every sprite gets `Pad` pixels around it filled by
 // repeating its edge pixels outwards, so bilinear filtering at its border reads its own colours.
 // A sprite that does not fit a shared page (a background) is written as a page of its own,
 // cropped to its size. Pages are cropped to what they use. The manifest lists every key with
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "Art.h"
@@ -44,35 +49,24 @@ void Blit(Image& page, const Image& img, int x, int y) {
   }
 }
 
-}  // namespace
-
-bool WritePng(const std::string& path, const Image& img) {
-  if (img.Opaque()) {
-    std::vector<uint8_t> rgb(size_t(img.w) * img.h * 3);
-    for (size_t i = 0, n = size_t(img.w) * img.h; i < n; i++) std::copy_n(&img.px[i * 4], 3, &rgb[i * 3]);
-    return stbi_write_png(path.c_str(), img.w, img.h, 3, rgb.data(), img.w * 3) != 0;
-  }
-  return stbi_write_png(path.c_str(), img.w, img.h, 4, img.px.data(), img.w * 4) != 0;
+// The family a key is packed with.
+std::string Family(const std::string& k) {
+  auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
+  if (starts("box_") || starts("lid_")) return "level" + k.substr(4);
+  if (starts("f_") || starts("v_") || k == "tray_serving") return "food";
+  if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
+  if (starts("st_")) return "stickers";
+  if (starts("mg_")) return "minigames";
+  if (starts("ch_")) return "kid_" + k.substr(3, k.find('_', 3) - 3);
+  if (starts("mi_") || starts("mw_") || starts("ui_mascot_") || starts("ui_node_") ||
+      (starts("ui_") && (k == "ui_logo" || k == "ui_chefhat" || k == "ui_medal" || k == "ui_polaroid")))
+    return "screens";
+  return "hud";
 }
 
-bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, int ppu, int maxPage) {
-  const fs::path artDir = fs::path(outDir) / "QM" / "Art";
-  std::error_code ec;
-  fs::create_directories(artDir, ec);
-  // Pages of an earlier bake would linger under names the new manifest does not list.
-  for (auto& e : fs::directory_iterator(artDir, ec))
-    if (e.path().filename().string().starts_with("page") && e.path().extension() == ".png")
-      fs::remove(e.path(), ec);
-
-  // Shared pages for everything that fits one; large sprites alone.
-  std::vector<int> shared, alone;
-  for (int i = 0; i < int(sprites.size()); i++) {
-    const Image& img = sprites[i].img;
-    (img.w + 2 * Pad > maxPage / 2 + 64 || img.h + 2 * Pad > maxPage / 2 + 64 ? alone : shared).push_back(i);
-  }
-  std::vector<Placed> placed;
-  std::vector<Image> pages;
-  std::vector<int> left = shared;
+// Packs `ids` into new pages of `pages`, appending where each went; false when one cannot fit.
+bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int maxPage, std::vector<Placed>& placed,
+                std::vector<Image>& pages) {
   while (!left.empty()) {
     std::vector<stbrp_rect> rects(left.size());
     for (size_t i = 0; i < left.size(); i++) {
@@ -95,13 +89,55 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
       placed.push_back({left[r.id], pageIndex, r.x + Pad, r.y + Pad});
       usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
     }
-    if (next.size() == left.size()) {
-      Fail("art: a sprite does not fit an atlas page");
-      return false;
-    }
+    if (next.size() == left.size()) return false;
     pages.emplace_back(usedW, usedH);
     left.swap(next);
   }
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Image& img) {
+  if (img.Opaque()) {
+    std::vector<uint8_t> rgb(size_t(img.w) * img.h * 3);
+    for (size_t i = 0, n = size_t(img.w) * img.h; i < n; i++) std::copy_n(&img.px[i * 4], 3, &rgb[i * 3]);
+    return stbi_write_png(path.c_str(), img.w, img.h, 3, rgb.data(), img.w * 3) != 0;
+  }
+  return stbi_write_png(path.c_str(), img.w, img.h, 4, img.px.data(), img.w * 4) != 0;
+}
+
+bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, int ppu, int maxPage) {
+  const fs::path artDir = fs::path(outDir) / "QM" / "Art";
+  std::error_code ec;
+  fs::create_directories(artDir, ec);
+  // Pages of an earlier bake would linger under names the new manifest does not list.
+  for (auto& e : fs::directory_iterator(artDir, ec))
+    if (e.path().filename().string().starts_with("page") && e.path().extension() == ".png")
+      fs::remove(e.path(), ec);
+
+  // Shared pages for everything that fits one, family by family in the order first seen;
+  // large sprites alone.
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<int>> families;
+  std::vector<int> alone;
+  for (int i = 0; i < int(sprites.size()); i++) {
+    const Image& img = sprites[i].img;
+    if (img.w + 2 * Pad > maxPage / 2 + 64 || img.h + 2 * Pad > maxPage / 2 + 64) {
+      alone.push_back(i);
+      continue;
+    }
+    std::string f = Family(sprites[i].key);
+    if (!families.count(f)) order.push_back(f);
+    families[f].push_back(i);
+  }
+  std::vector<Placed> placed;
+  std::vector<Image> pages;
+  for (const std::string& f : order)
+    if (!PackFamily(sprites, families[f], maxPage, placed, pages)) {
+      Fail("art: a sprite does not fit an atlas page");
+      return false;
+    }
   for (int i : alone) {
     placed.push_back({i, int(pages.size()), 0, 0});
     pages.emplace_back(sprites[i].img.w, sprites[i].img.h);
