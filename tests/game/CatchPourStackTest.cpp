@@ -19,9 +19,10 @@ namespace {
 struct CatchPourStackTest : MiniGameTest {
   void SetUp() override {
     MiniGameTest::SetUp();
-    // A glass of the real proportions, so the milk has a height to fill, and a pour loop to
-    // listen for.
+    // A glass and a jug of the real proportions, so the milk has a height to fill and a spout
+    // to run from, and a pour loop to listen for.
     Png("mg_glass", 320, 443);
+    Png("mg_jug", 260, 260);
     wav::WriteDc(dir / "QM/Audio/pour.wav", 0.1f, 0.5f, Rate);
   }
 
@@ -134,7 +135,10 @@ TEST_F(CatchPourStackTest, ShortPoursNeverFillAGlassButAddUpOnTheSameGlass) {
     Seconds(0.3f - 1.0f / 60);
     EXPECT_TRUE(PourPlaying());
     EXPECT_GT(g->jug->node->LocalRotation(), 20);
+    EXPECT_TRUE(g->stream->Enabled());
+    EXPECT_LT(std::abs(g->stream->node->Position().x - glass->node->Position().x), 1) << "over the glass";
     Up(at);
+    EXPECT_FALSE(g->stream->Enabled());
     Seconds(0.3f);
     EXPECT_FALSE(PourPlaying());
     EXPECT_NEAR(g->jug->node->LocalRotation(), 0, 0.1f);

@@ -21,6 +21,10 @@ constexpr float MilkTop = 0.85f;
 constexpr float MilkMin = 0.01f;
 constexpr float TiltSpeed = 20;  // the jug's tilt eases in and out at this rate per second
 constexpr float BotHold = 1.5f;
+// The stream runs from the spout, at the jug picture's top left, once the jug is nearly tipped.
+constexpr Vec2 Spout{-0.44f, 0.38f};  // of the jug picture's size, from its centre
+constexpr float StreamW = 0.22f;
+constexpr float StreamFrom = 0.8f;  // of the full tilt
 
 // World size of the glass drawn by `g`.
 Vec2 GlassSize(const SpriteRenderer* g) {
@@ -50,6 +54,8 @@ void MilkPour::Setup() {
     fills[size_t(i)] = milk;
   }
   jug = Spr("mg_jug", JugAt(0), JugW, 60);
+  stream = Art::Quad(root, {}, {StreamW, MilkMin}, {1, 1, 1, 1}, 51, "stream");
+  stream->SetEnabled(false);
   MiniGame::Setup();
 }
 
@@ -82,6 +88,16 @@ void MilkPour::ShowMilk() {
   Node* milk = fills[size_t(cur)]->node;
   milk->SetLocalScale({size.x, h, 1});
   milk->SetLocalPosition({gp.x, gp.y - MilkBottom * size.y + h / 2, 0});
+
+  // Behind the glass like the milk, so the part inside shows through it.
+  bool tipped = Pointer::Down() && jug->sprite && jug->node->LocalRotation() > StreamFrom * Tilt;
+  stream->SetEnabled(tipped);
+  if (!tipped) return;
+  Vec2 js = jug->sprite->Size();
+  Vec3 top = jug->node->TransformPoint({Spout.x * js.x, Spout.y * js.y, 0});
+  float bottom = gp.y - MilkBottom * size.y + h;
+  stream->node->SetLocalScale({StreamW, std::max(top.y - bottom, MilkMin), 1});
+  stream->node->SetLocalPosition({top.x, (top.y + bottom) / 2, 0});
 }
 
 void MilkPour::Filled() {
@@ -92,6 +108,7 @@ void MilkPour::Filled() {
   cur++;
   lvl = 0;
   Sfx::Loop("pour", false, 0.6f, 1);
+  stream->SetEnabled(false);
   if (cur < Glasses) {
     Tw::MoveLocal(jug->node, JugAt(cur), 0.35f, Ease::OutBack);
     return;

@@ -19,9 +19,10 @@ class MilkPour : public MiniGame {
   std::array<SpriteRenderer*, Glasses> glasses{};
   std::array<SpriteRenderer*, Glasses> fills{};  // the milk in each glass
   SpriteRenderer* jug = nullptr;
-  int cur = 0;        // the glass being filled; Glasses when all are full
-  float lvl = 0;      // fill level of the current glass, 0..1
-  bool held = false;  // the finger has been down on the current glass
+  int cur = 0;                       // the glass being filled; Glasses when all are full
+  float lvl = 0;                     // fill level of the current glass, 0..1
+  bool held = false;                 // the finger has been down on the current glass
+  SpriteRenderer* stream = nullptr;  // the milk running from the spout while the jug is tipped
 
   void Setup() override;
   void Tick() override;
@@ -32,7 +33,8 @@ class MilkPour : public MiniGame {
   Vec3 JugAt(int i) const;
 
  private:
-  // Shows the current glass's milk at the current level.
+  // Shows the current glass's milk at the current level, and the stream into it while the
+  // jug is tipped far enough.
   void ShowMilk();
   // The current glass is full: a point, and the jug moves on.
   void Filled();
