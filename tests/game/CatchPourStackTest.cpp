@@ -177,13 +177,16 @@ TEST_F(CatchPourStackTest, PouringOnPastFullCountsOnceAndAfterTheThirdNothingPou
   Seconds(1.9f);
   EXPECT_EQ(g->count, 1);
   EXPECT_EQ(g->cur, 1);
+  EXPECT_FALSE(g->stream->Enabled()) << "no stream while the jug moves on";
+  Seconds(0.4f);
+  EXPECT_TRUE(g->stream->Enabled());
   // The glass's height as fitted (it may be squashing now).
   Vec2 gs = g->glasses[0]->sprite->Size();
   float gh = 3 * gs.y / std::max(gs.x, gs.y);
   EXPECT_NEAR(g->fills[0]->node->LocalScale().y, 0.85f * gh, 1e-3f) << "no higher than full";
 
   // Two more glasses, still without letting go; then holding on does nothing.
-  Seconds(3.7f);
+  Seconds(3.3f);
   EXPECT_EQ(g->count, 3);
   EXPECT_EQ(g->cur, 3);
   EXPECT_TRUE(g->Done());

@@ -89,12 +89,17 @@ void MilkPour::ShowMilk() {
   milk->SetLocalScale({size.x, h, 1});
   milk->SetLocalPosition({gp.x, gp.y - MilkBottom * size.y + h / 2, 0});
 
-  // Behind the glass like the milk, so the part inside shows through it.
+  // The stream runs behind the glass like the milk, so its lower end shows through it; only
+  // once the jug has tipped over this glass, not while it travels there.
   bool tipped = Pointer::Down() && jug->sprite && jug->node->LocalRotation() > StreamFrom * Tilt;
+  Vec3 top;
+  if (tipped) {
+    Vec2 js = jug->sprite->Size();
+    top = jug->node->TransformPoint({Spout.x * js.x, Spout.y * js.y, 0});
+    tipped = std::abs(top.x - gp.x) < size.x / 2;
+  }
   stream->SetEnabled(tipped);
   if (!tipped) return;
-  Vec2 js = jug->sprite->Size();
-  Vec3 top = jug->node->TransformPoint({Spout.x * js.x, Spout.y * js.y, 0});
   float bottom = gp.y - MilkBottom * size.y + h;
   stream->node->SetLocalScale({StreamW, std::max(top.y - bottom, MilkMin), 1});
   stream->node->SetLocalPosition({top.x, (top.y + bottom) / 2, 0});
