@@ -10,6 +10,7 @@
 
 #include "Core/Ads.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
+#include "UI/Popup.h"
 #include "game/LevelFixture.h"
 
 // The level fixture's phone, shell and stand-in art, with no ad service (every way out goes

@@ -22,9 +22,13 @@
 #include "Screens/MapScreen.h"
 #include "Screens/MiniGames/BalloonParty.h"
 #include "Screens/MiniGames/BubblePop.h"
+#include "Screens/MiniGames/FruitCatch.h"
 #include "Screens/MiniGames/HiddenSnacks.h"
+#include "Screens/MiniGames/IceCreamTower.h"
 #include "Screens/MiniGames/JuiceSqueeze.h"
 #include "Screens/MiniGames/MemoryMatch.h"
+#include "Screens/MiniGames/MilkPour.h"
+#include "Screens/MiniGames/PancakeStack.h"
 #include "Screens/MiniGames/PeekAnt.h"
 #include "Screens/MiniGames/PopcornPop.h"
 #include "UI/Btn.h"
@@ -71,18 +75,18 @@ std::unique_ptr<MiniGame> New() {
 // play a tap game (their titles and icons stay their own).
 constexpr std::array<std::unique_ptr<MiniGame> (*)(), MiniGameScreen::Count> Makers{
     New<BubblePop>,     // 0
-    New<BalloonParty>,  // 1, in place of FruitCatch
+    New<FruitCatch>,    // 1
     New<PopcornPop>,    // 2, in place of FeedMascot
-    New<HiddenSnacks>,  // 3, in place of MilkPour
+    New<MilkPour>,      // 3
     New<MemoryMatch>,   // 4
     New<BalloonParty>,  // 5, in place of CookieDecorate
     New<PopcornPop>,    // 6, in place of ColourBaskets
     New<HiddenSnacks>,  // 7, in place of PizzaToppings
     New<JuiceSqueeze>,  // 8
     New<PeekAnt>,       // 9
-    New<PopcornPop>,    // 10, in place of PancakeStack
+    New<PancakeStack>,  // 10
     New<PopcornPop>,    // 11
-    New<HiddenSnacks>,  // 12, in place of IceCreamTower
+    New<IceCreamTower>,  // 12
     New<HiddenSnacks>,  // 13
     New<BubblePop>,     // 14, in place of Smoothie
     New<BalloonParty>,  // 15

@@ -1,0 +1,34 @@
+#pragma once
+// PancakeStack, after level 11: a pancake slides to and fro above a plate; a tap anywhere
+// drops it onto the stack. It keeps only part of its offset from the middle, so every drop
+// lands on the stack, a little askew when dropped far out. Six pancakes win.
+
+#include <vector>
+
+#include "Screens/MiniGames/MiniGame.h"
+
+class PancakeStack : public MiniGame {
+ public:
+  static constexpr float Slide = 3.2f;   // units per second
+  static constexpr float Turn = 3.8f;    // the slide turns beyond ±Turn
+  static constexpr float Keep = 0.4f;    // of its offset from the middle a drop keeps
+  static constexpr float Layer = 0.45f;  // height of one pancake on the stack
+
+  SpriteRenderer* moving = nullptr;  // the sliding (or dropping) pancake, or none
+  float baseY = 0;                   // height of the first pancake on the plate
+  float dir = 1;                     // sliding direction, +1 or -1
+  Items stack;                       // the landed pancakes, bottom first
+  bool dropping = false;             // a drop is under way
+
+  void Setup() override;
+  void Tick() override;
+  // Tap while the pancake passes over the middle.
+  BotAct Bot() override;
+
+  // The next pancake, sliding in from the left.
+  void NewOne();
+
+ private:
+  // The dropped pancake has landed on the stack.
+  void Landed(SpriteRenderer* p, Vec3 at);
+};
