@@ -91,8 +91,8 @@ bool StackTray::OnDrop(Food* f, Vec3 p) {
   }
 
   Sfx::Play("nope", 0.7f);
-  L->ReturnHome(f);
   ShakeThenHome(L, f, 0.1f);
+  L->ReturnHome(f);
   HintNext();
   return true;
 }

@@ -43,11 +43,14 @@ void ShakeThenHome(LevelScreen* L, Food* f, float amount) {
   });
 }
 
-// The screen does not tick its step while it is paused or a popup is up, so a stream left
-// running under the pause menu is stopped from here, every frame.
-Seq Hush(Ref<LevelScreen> screen) {
+// The screen does not tick its step while it is paused or a popup is up, and the piece that
+// was held has been let go: the stream falls quiet and the bar goes, from here, every frame.
+Seq Hush(Ref<LevelScreen> screen, Ref<Node> meter) {
   while (LevelScreen* s = screen.Get()) {
-    if (s->paused || Popup::Top()) Sfx::Loop("water", false, 0.6f, 1);
+    if (s->paused || Popup::Top()) {
+      Sfx::Loop("water", false, 0.6f, 1);
+      if (Node* m = meter.Get()) m->SetActive(false);
+    }
     co_await NextFrame();
   }
 }
@@ -85,7 +88,7 @@ Seq WashTray::Run() {
   Tw::MoveLocal(root.Get(), rest, 0.5f, Ease::OutBack).Tag("screen");
   Sfx::Play("tray_in", 0.7f);
 
-  hush = L->StartSeq(Hush(L));
+  hush = L->StartSeq(Hush(L, meter));
 
   co_await L->UntilFilled({t.food});
   hush.Stop();
