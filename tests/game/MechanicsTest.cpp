@@ -72,6 +72,7 @@ TEST(MechanicsFactory, EveryMechanicGetsATrayForItsDefinition) {
     SCOPED_TRACE("mech " + std::to_string(m));
     TrayDef t{"Donut", 3, Mech(m), "Berry", 2};
     std::unique_ptr<Step> s = Mechanics::Make(t);
+    if (Mech(m) == Mech::Stack) continue;  // no drag tray: StackTrayTest checks its own
     auto* tray = dynamic_cast<DragTray*>(s.get());
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(tray->t.food, "Donut");

@@ -2,6 +2,8 @@
 
 #include "Core/Art.h"
 #include "Level/Box.h"
+#include "Mechanics/StackTray.h"
+#include "Mechanics/WashTray.h"
 
 namespace {
 
@@ -13,6 +15,20 @@ constexpr int PipOrder = 50;
 }  // namespace
 
 std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
+  switch (t.mech) {
+    case Mech::Wash: {
+      auto s = std::make_unique<WashTray>();
+      s->t = t;
+      s->radius = 1.55f;
+      return s;
+    }
+    case Mech::Stack: {
+      auto s = std::make_unique<StackTray>();
+      s->t = t;
+      return s;
+    }
+    default: break;
+  }
   // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
   auto s = std::make_unique<DragTray>();
   s->t = t;
