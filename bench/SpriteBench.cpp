@@ -348,7 +348,7 @@ BENCHMARK(Sprites)->Arg(1000)->Arg(10000)->MinTime(3.0)->UseRealTime()->Unit(ben
 // ---------------------------------------------------------------------------------------------
 // Start-up of the game
 
-constexpr const char* kFirstFrame = "[App] first frame presented after ";
+constexpr const char* kFirstFrame = "[App] first picture presented after ";
 
 struct StartupRun {
   bool ok = false;
@@ -529,7 +529,7 @@ void PrintStartupSummary() {
     std::printf("Start-up: %s\n", gStartup.error.c_str());
   } else if (!gStartup.childMs.empty()) {
     std::printf("Start-up (median of %zu runs of lunchbox --frames 1):\n", gStartup.childMs.size());
-    std::printf("  first frame presented after %.1f ms by the game's clock (last line: \"%s\")\n",
+    std::printf("  first picture presented after %.1f ms by the game's clock (last line: \"%s\")\n",
                 Median(gStartup.childMs), gStartup.lastLine.c_str());
     std::printf("  %.1f ms from fork until the line arrived; %.1f ms for the whole run\n",
                 Median(gStartup.seenMs), Median(gStartup.wallMs));

@@ -196,11 +196,12 @@ void App::Frame() {
   // Offscreen frames come faster than a software rasteriser draws them: without waiting, its
   // queue of frames (and the memory behind it) grows without bound.
   if (s.offscreen && Graphics::Ready()) glFinish();
-  if (!s.presented) {
+  // The first frame that shows something, not the empty one before the first screen is built.
+  if (!s.presented && Graphics::Stats().drawCalls > 0) {
     s.presented = true;
     if (const char* e = std::getenv("LUNCHBOX_STARTUP"); e && *e) {
       double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
-      Log::Info("[App] first frame presented after " + std::to_string(ms) + " ms");
+      Log::Info("[App] first picture presented after " + std::to_string(ms) + " ms");
     }
   }
 }
