@@ -22,8 +22,13 @@
 #include "Screens/MapScreen.h"
 #include "Screens/MiniGames/BalloonParty.h"
 #include "Screens/MiniGames/BubblePop.h"
+#include "Screens/MiniGames/ColourBaskets.h"
+#include "Screens/MiniGames/CookieDecorate.h"
+#include "Screens/MiniGames/FeedMascot.h"
 #include "Screens/MiniGames/HiddenSnacks.h"
+#include "Screens/MiniGames/PizzaToppings.h"
 #include "Screens/MiniGames/PopcornPop.h"
+#include "Screens/MiniGames/Smoothie.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
 #include "UI/Popup.h"
@@ -69,19 +74,19 @@ std::unique_ptr<MiniGame> New() {
 constexpr std::array<std::unique_ptr<MiniGame> (*)(), MiniGameScreen::Count> Makers{
     New<BubblePop>,     // 0
     New<BalloonParty>,  // 1, in place of FruitCatch
-    New<PopcornPop>,    // 2, in place of FeedMascot
+    New<FeedMascot>,    // 2
     New<HiddenSnacks>,  // 3, in place of MilkPour
     New<BubblePop>,     // 4, in place of MemoryMatch
-    New<BalloonParty>,  // 5, in place of CookieDecorate
-    New<PopcornPop>,    // 6, in place of ColourBaskets
-    New<HiddenSnacks>,  // 7, in place of PizzaToppings
+    New<CookieDecorate>,  // 5
+    New<ColourBaskets>,   // 6
+    New<PizzaToppings>,   // 7
     New<BubblePop>,     // 8, in place of JuiceSqueeze
     New<BalloonParty>,  // 9, in place of PeekAnt
     New<PopcornPop>,    // 10, in place of PancakeStack
     New<PopcornPop>,    // 11
     New<HiddenSnacks>,  // 12, in place of IceCreamTower
     New<HiddenSnacks>,  // 13
-    New<BubblePop>,     // 14, in place of Smoothie
+    New<Smoothie>,        // 14
     New<BalloonParty>,  // 15
 };
 
