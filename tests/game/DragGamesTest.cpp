@@ -348,7 +348,8 @@ TEST_F(DragGamesTest, FoodsGoOnlyIntoTheirOwnBasketWhoseBadgeTheyWear) {
   Seconds(0.5f);
   EXPECT_LT(Dist(Pos(egg), Pos(yellow) + Vec3{0, 0.4f, 0}), 0.51f);
   EXPECT_NEAR(Scale(egg), 0.7f * eggScale, 1e-4f);
-  EXPECT_EQ(badgeOf(egg)->sortingOrder, 46);
+  EXPECT_NEAR(badgeOf(egg)->color.a, 0, 1e-3f) << "the basket's badge is enough now";
+  EXPECT_EQ(badgeOf(yellow)->color.a, 1);
 
   // Sorted, it is no longer picked up.
   Down(Pos(egg));

@@ -256,8 +256,8 @@ GenOut BadgeG(const GenCtx& c) {
     // A crescent opening to the right: the outer arc round the left, the inner arc back.
     // Shifted right, as its bulk lies left of the circle it is cut from.
     double tx = cx + r * 0.42, ty = r * 0.68;
-    d = Fmt("M%.2f %.2fA%.2f %.2f 0 1 0 %.2f %.2fA%.2f %.2f 0 0 1 %.2f %.2fz", tx, cy - ty, r * 0.72, r * 0.72, tx,
-            cy + ty, r * 0.85, r * 0.85, tx, cy - ty);
+    d = Fmt("M%.2f %.2fA%.2f %.2f 0 1 0 %.2f %.2fA%.2f %.2f 0 0 1 %.2f %.2fz", tx, cy - ty, r * 0.72,
+            r * 0.72, tx, cy + ty, r * 0.85, r * 0.85, tx, cy - ty);
   } else {
     throw std::runtime_error("unknown badge shape " + mark);
   }

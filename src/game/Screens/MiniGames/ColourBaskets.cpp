@@ -104,6 +104,9 @@ void ColourBaskets::Drop() {
   Tw::Move(f->node, home + Vec3{Random::Range(-0.5f, 0.5f), 0.4f, 0}, 0.2f, Ease::OutQuad);
   Tw::Scale(f->node, SortedScale * dragScale, 0.2f, Ease::OutQuad);
   Tw::Squash(own->node, ownScale, 0.12f, 0.3f);
+  // In its basket it no longer needs its own badge; a pile of them would only clutter the basket's.
+  for (auto& [food, badge] : badges)
+    if (food.Get() == f && badge) Tw::Fade(badge.Get(), 0, 0.2f);
   Score(home, "snap", 0.06f);
 }
 
