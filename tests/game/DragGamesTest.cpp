@@ -374,6 +374,11 @@ TEST_F(DragGamesTest, SmoothieBlendsOnceFullAndHoldsAddUp) {
   }
   EXPECT_EQ(g->count, 4);
   EXPECT_TRUE(g->fruit.empty());
+  ASSERT_EQ(g->bits.size(), 4u) << "seen in the jar";
+  for (size_t i = 0; i < 4; i++) {
+    EXPECT_EQ(g->bits[i]->node->name, Smoothie::F[i]);
+    EXPECT_LT(g->bits[i]->sortingOrder, g->blender->sortingOrder) << "behind the glass";
+  }
   Seconds(0.5f);
   EXPECT_EQ(g->blend, 0);
   EXPECT_EQ(g->Bot().kind, Food::K::Hold);
@@ -393,6 +398,7 @@ TEST_F(DragGamesTest, SmoothieBlendsOnceFullAndHoldsAddUp) {
   EXPECT_EQ(g->count, 5);
   EXPECT_TRUE(g->Blended());
   EXPECT_EQ(g->blender->sprite, Art::S("mg_blender_full"));
+  EXPECT_TRUE(g->bits.empty()) << "blended away";
   EXPECT_FALSE(Looping("shake_loop"));
   float blend = g->blend;
   Seconds(0.3f);

@@ -1,6 +1,7 @@
 #include "Screens/MiniGames/Smoothie.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Core/Fx.h"
@@ -20,6 +21,11 @@ constexpr Vec3 JarMouth{0, 0.8f, 0};  // where fruit vanishes, from the blender'
 constexpr float ShakeX = 0.06f;
 constexpr float ShakeRate = 60;  // radians per second of game time
 constexpr float BotHold = 1.6f;
+// Fruit in the jar, behind its glass: spots from the blender's centre, turns, and width.
+constexpr std::array<Vec3, 4> BitAt{
+    {{-0.55f, -0.6f, 0}, {0.55f, -0.55f, 0}, {-0.15f, 0.3f, 0}, {0.7f, 0.35f, 0}}};
+constexpr std::array<float, 4> BitTurn{-15, 20, 5, -25};
+constexpr float BitW = 1.25f;
 
 }  // namespace
 
@@ -67,6 +73,17 @@ void Smoothie::Drop() {
     if (Node* n = gone.Get()) n->Destroy();
   });
   Score(jar, "plop", 0.06f);
+
+  // It lands inside, seen through the glass, and shakes with the blender until blended.
+  float s = std::max(blender->node->LocalScale().x, 1e-4f);
+  size_t i = size_t(std::min(inJar, Fruits) - 1);
+  SpriteRenderer* bit =
+      Art::Spr(f->node->name, blender->node, BitAt[i] * (1 / s), BitW / s, blender->sortingOrder - 1);
+  bit->node->SetLocalRotation(BitTurn[i]);
+  Vec3 full = bit->node->LocalScale();
+  bit->node->SetLocalScale(0);
+  Tw::Scale(bit->node, full, 0.25f, Ease::OutBack).Delay(0.15f);
+  bits.push_back(bit);
 }
 
 void Smoothie::Blend() {
@@ -86,6 +103,9 @@ void Smoothie::Blend() {
   Sfx::Loop("shake_loop", false, 0.6f, 1);
   blender->node->SetLocalPosition(rest);
   blender->sprite = Art::S("mg_blender_full");
+  for (const Ref<SpriteRenderer>& b : bits)
+    if (SpriteRenderer* r = Live(b)) r->node->Destroy();
+  bits.clear();
   Vec3 at = At(blender);
   Score(at, "tada", 0);
   Fx::Sparkle(at, 14, 1.4f, 200);

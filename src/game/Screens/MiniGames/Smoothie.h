@@ -1,8 +1,8 @@
 #pragma once
 // Smoothie, after level 15: four fruits below an empty blender. Each fruit dragged into the
-// blender is one point; with all four in, holding the finger down runs the blender, which
-// shakes and whirrs while held, and after 1.4 s of holding in all (holds add up) the smoothie
-// is done: the fifth point wins.
+// blender is one point and lies in the jar behind its glass; with all four in, holding the
+// finger down runs the blender, which shakes and whirrs while held, and after 1.4 s of holding
+// in all (holds add up) the smoothie is done: the fifth point wins.
 
 #include <array>
 
@@ -18,6 +18,7 @@ class Smoothie : public MiniGame {
   Items fruit;      // fruits still outside, in F order
   int inJar = 0;    // fruits in the blender
   float blend = 0;  // seconds of blending so far
+  Items bits;       // the fruits seen through the glass until they are blended
 
   bool Blended() const { return blend > BlendTime; }
 
