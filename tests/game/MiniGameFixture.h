@@ -1,6 +1,7 @@
 #pragma once
-// The mini-game screen opened through the shell on the level fixture's phone, with helpers to
-// press its buttons, start play, win outright and find sprites by key.
+// The mini-game screen opened through the game shell on the level fixture's phone, with the
+// helpers the mini-game tests share: opening the game after a level, pressing buttons by id,
+// "PLAY", winning outright and finding renderers by sprite key.
 
 #include <gtest/gtest.h>
 
