@@ -1,6 +1,6 @@
 // Generators of the interface art: panels, pills, ribbons, toggles, bars, pips, stars, glow,
-// sparkle, heart, round icon buttons, map nodes, lock, chef's hat, ad badge, polaroid, shelf
-// and the logo.
+// sparkle, heart, shape badges, round icon buttons, map nodes, lock, chef's hat, ad badge,
+// polaroid, shelf and the logo.
 
 #include <cmath>
 #include <stdexcept>
@@ -241,6 +241,30 @@ GenOut StarG(const GenCtx& c) {
   return {s.Done()};
 }
 
+// A round white token carrying one coloured shape: the marks that let the sorting game be
+// played by shape as well as by colour.
+GenOut BadgeG(const GenCtx& c) {
+  Svg s(c.w, c.h);
+  double ow = Svg::Ow(c.w) * 1.3, r = c.w / 2.0 - ow / 2 - 1, cx = c.w / 2.0, cy = c.h / 2.0;
+  s.Soft(Circle(cx, cy, r), pal::White, ow, false);
+  std::string mark = c.Str("shape", "heart"), d;
+  if (mark == "heart") {
+    d = Heart(cx, cy + r * 0.06, r * 1.3);
+  } else if (mark == "star") {
+    d = Star(cx, cy + r * 0.05, r * 0.74, r * 0.34, 5, r * 0.06);
+  } else if (mark == "moon") {
+    // A crescent opening to the right: the outer arc round the left, the inner arc back.
+    // Shifted right, as its bulk lies left of the circle it is cut from.
+    double tx = cx + r * 0.42, ty = r * 0.68;
+    d = Fmt("M%.2f %.2fA%.2f %.2f 0 1 0 %.2f %.2fA%.2f %.2f 0 0 1 %.2f %.2fz", tx, cy - ty, r * 0.72,
+            r * 0.72, tx, cy + ty, r * 0.85, r * 0.85, tx, cy - ty);
+  } else {
+    throw std::runtime_error("unknown badge shape " + mark);
+  }
+  s.Soft(d, ColArg(c, "color", pal::Purple), ow * 0.7);
+  return {s.Done()};
+}
+
 GenOut Glow(const GenCtx& c) {
   Svg s(c.w, c.h);
   s.Path(Circle(c.w / 2.0, c.h / 2.0, c.w / 2.0), s.Radial({{0, Col{1, 1, 1, 1}},
@@ -444,6 +468,7 @@ void AddUiGenerators(std::map<std::string, Generator>& g) {
   g["glow"] = Glow;
   g["sparkle"] = Sparkle;
   g["heart"] = HeartG;
+  g["badge"] = BadgeG;
   g["button"] = Button;
   g["node"] = Node;
   g["lock"] = Lock;

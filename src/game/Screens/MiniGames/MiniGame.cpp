@@ -18,6 +18,7 @@ constexpr float LiftScale = 1.15f;
 constexpr int LiftOrder = 100;
 constexpr float FloatAbove = 0.5f;  // a dragged item rides this far above the finger
 constexpr float Follow = 30;        // per second
+constexpr float ReturnTime = 0.3f;  // the longer of DragReturn's move and scale
 
 bool Going(const Node* n) {
   for (; n; n = n->Parent())
@@ -89,6 +90,13 @@ bool MiniGame::TryPick(const Items& items, float radius) {
   dragging = r;
   dragHome = r->node->Position();
   dragScale = r->node->LocalScale().x;
+  std::erase_if(returning, [](const Returning& e) { return !e.item || e.until < Time::time; });
+  auto back = std::ranges::find_if(returning, [r](const Returning& e) { return e.item.Get() == r; });
+  if (back != returning.end()) {
+    dragHome = back->home;
+    dragScale = back->scale;
+    returning.erase(back);
+  }
   Tw::KillTarget(r->node);
   Tw::Scale(r->node, LiftScale * dragScale, 0.12f, Ease::OutQuad);
   r->sortingOrder += LiftOrder;
@@ -116,6 +124,7 @@ void MiniGame::DragReturn() {
   dragging = nullptr;
   if (!r) return;
   r->sortingOrder -= LiftOrder;
-  Tw::Move(r->node, dragHome, 0.3f, Ease::OutBack);
+  Tw::Move(r->node, dragHome, ReturnTime, Ease::OutBack);
   Tw::Scale(r->node, dragScale, 0.2f, Ease::OutQuad);
+  returning.push_back({r, dragHome, dragScale, Time::time + ReturnTime});
 }

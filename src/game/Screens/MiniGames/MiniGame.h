@@ -67,7 +67,9 @@ class MiniGame {
   SpriteRenderer* Tapped(const Items& items, float radius) const;
   // While an item is dragged: it trails the finger, floating half a unit above it.
   void DragFollow();
-  // Lets go of the dragged item: it flies back home and shrinks to its old scale.
+  // Lets go of the dragged item: it flies back home and shrinks to its old scale. An item
+  // picked again before it is back keeps that home and scale, so quick re-grabs neither
+  // strand it mid-flight nor make it grow.
   void DragReturn();
 
   // A uniformly random element of `l`, which must not be empty.
@@ -83,6 +85,15 @@ class MiniGame {
   static Vec3 At(const SpriteRenderer* r);
 
  private:
+  // Items on their way home after DragReturn, until their return tweens end (game time).
+  struct Returning {
+    Ref<SpriteRenderer> item;
+    Vec3 home;
+    float scale = 1;
+    double until = 0;
+  };
+  std::vector<Returning> returning;
+
   // The nearest pickable item of `items` to the pointer, strictly within `radius`, or null.
   static SpriteRenderer* Nearest(const Items& items, float radius);
 };

@@ -22,6 +22,9 @@
 #include "Screens/MapScreen.h"
 #include "Screens/MiniGames/BalloonParty.h"
 #include "Screens/MiniGames/BubblePop.h"
+#include "Screens/MiniGames/ColourBaskets.h"
+#include "Screens/MiniGames/CookieDecorate.h"
+#include "Screens/MiniGames/FeedMascot.h"
 #include "Screens/MiniGames/FruitCatch.h"
 #include "Screens/MiniGames/HiddenSnacks.h"
 #include "Screens/MiniGames/IceCreamTower.h"
@@ -30,7 +33,9 @@
 #include "Screens/MiniGames/MilkPour.h"
 #include "Screens/MiniGames/PancakeStack.h"
 #include "Screens/MiniGames/PeekAnt.h"
+#include "Screens/MiniGames/PizzaToppings.h"
 #include "Screens/MiniGames/PopcornPop.h"
+#include "Screens/MiniGames/Smoothie.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
 #include "UI/Popup.h"
@@ -71,25 +76,12 @@ std::unique_ptr<MiniGame> New() {
   return std::make_unique<T>();
 }
 
-// The game of each index. Until the twelve games that are not tap games exist, their indices
-// play a tap game (their titles and icons stay their own).
+// The game of each index, in the order of the level it follows.
 constexpr std::array<std::unique_ptr<MiniGame> (*)(), MiniGameScreen::Count> Makers{
-    New<BubblePop>,     // 0
-    New<FruitCatch>,    // 1
-    New<PopcornPop>,    // 2, in place of FeedMascot
-    New<MilkPour>,      // 3
-    New<MemoryMatch>,   // 4
-    New<BalloonParty>,  // 5, in place of CookieDecorate
-    New<PopcornPop>,    // 6, in place of ColourBaskets
-    New<HiddenSnacks>,  // 7, in place of PizzaToppings
-    New<JuiceSqueeze>,  // 8
-    New<PeekAnt>,       // 9
-    New<PancakeStack>,  // 10
-    New<PopcornPop>,    // 11
-    New<IceCreamTower>,  // 12
-    New<HiddenSnacks>,  // 13
-    New<BubblePop>,     // 14, in place of Smoothie
-    New<BalloonParty>,  // 15
+    New<BubblePop>,     New<FruitCatch>,     New<FeedMascot>,    New<MilkPour>,
+    New<MemoryMatch>,   New<CookieDecorate>, New<ColourBaskets>, New<PizzaToppings>,
+    New<JuiceSqueeze>,  New<PeekAnt>,        New<PancakeStack>,  New<PopcornPop>,
+    New<IceCreamTower>, New<HiddenSnacks>,   New<Smoothie>,      New<BalloonParty>,
 };
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// CookieDecorate, after level 6: a big plain cookie and a row of five decorations below it.
+// Dragging a decoration onto the cookie stamps a copy there, turned a little, and the source
+// jumps straight back to the row, so the row never runs out. Eight stamps win.
+
+#include <array>
+
+#include "Screens/MiniGames/MiniGame.h"
+
+class CookieDecorate : public MiniGame {
+ public:
+  static constexpr std::array<const char*, 5> T{"f_berry", "f_blueberry", "fx_heart", "f_strawberry",
+                                                "st_06"};
+
+  SpriteRenderer* cookie = nullptr;
+  Items palette;  // the five stamp sources, in T order
+  Items stamps;   // the decorations stamped so far, oldest (lowest) first
+
+  void Setup() override;
+  void Tick() override;
+  // Drag the sources in turn to a random spot on the cookie.
+  BotAct Bot() override;
+
+ private:
+  // The dragged source, let go: stamped when it is over the cookie, else sent back.
+  void Drop();
+};
