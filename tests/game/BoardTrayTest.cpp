@@ -199,9 +199,10 @@ TEST_F(BoardTrayTest, OnlyADonePieceCanBePackedAndOnlyThenComesTheNext) {
   EXPECT_FALSE(tray->overlay);
   EXPECT_GE(LastPlay("tada"), 0);
 
-  // Done but not packed: the next piece keeps waiting.
+  // Done but not packed: the next piece keeps waiting, and the knife is put down out of the way.
   Seconds(2);
   EXPECT_EQ(tray->cur.Get(), first.Get());
+  EXPECT_NEAR(Vec3::Distance(tray->knife->node->Position(), tray->boardC + BoardTray::KnifeRest), 0, 0.01f);
   EXPECT_NEAR(Vec3::Distance(second->node->Position(), column), 0, Tol);
   EXPECT_FALSE(second->draggable);
 
