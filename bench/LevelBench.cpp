@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Game.h"
@@ -50,12 +49,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::FrameFigures;
+using bench::kDt;
+using bench::kRes;
 using bench::LevelWorld;
 using bench::ThreadCpuSeconds;
+using bench::TimedFrame;
 namespace fs = std::filesystem;
 
-constexpr eng::Vec2Int kRes = LevelWorld::Res;
-constexpr float kDt = LevelWorld::Dt;
 constexpr int kLevel = 12;
 constexpr int kMidTrays = 3;       // trays finished before the middle of the level is timed
 constexpr float kToFlash = 0.55f;  // from the result's start to its flash and confetti
@@ -171,42 +172,6 @@ int Packed(const LevelScreen* L) {
   int n = 0;
   for (auto& s : L->box->slots) n += !s->Free();
   return n;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The timed frame and the figures of a moment
-
-struct FrameFigures {
-  double updateCpu = 0, renderCpu = 0, updateWall = 0, renderWall = 0;
-  int draws = 0, quads = 0, renderers = 0;
-};
-
-FrameFigures TimedFrame(eng::Camera& cam) {
-  FrameFigures f;
-  eng::Input::BeginFrame();
-  Time::Advance(kDt);
-  double c0 = ThreadCpuSeconds();
-  auto w0 = Clock::now();
-  eng::Scene::UpdateComponents();
-  eng::Scene::ResumeSequences();
-  eng::Scene::FlushDestroyed();
-  double c1 = ThreadCpuSeconds();
-  auto w1 = Clock::now();
-  eng::Graphics::Render(cam);
-  double c2 = ThreadCpuSeconds();
-  auto w2 = Clock::now();
-  eng::Scene::ResumeEndOfFrame();
-  glFinish();
-
-  f.updateCpu = c1 - c0;
-  f.renderCpu = c2 - c1;
-  f.updateWall = std::chrono::duration<double>(w1 - w0).count();
-  f.renderWall = std::chrono::duration<double>(w2 - w1).count();
-  const eng::FrameStats& s = eng::Graphics::Stats();
-  f.draws = s.drawCalls;
-  f.quads = s.quads;
-  f.renderers = s.renderers;
-  return f;
 }
 
 struct Moment {

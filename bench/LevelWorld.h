@@ -1,12 +1,14 @@
 #pragma once
-// The level screen as the benchmarks drive it: the game shell on an emulated 1080 x 2400 phone
-// with a fresh save record, frames stepped at 60 Hz with or without drawing, and the bot's
-// actions performed with the pointer. Shared by the level benchmarks.
+// The level world the level screen benchmarks share (level, wash and board frames): the game
+// as the shell runs it on an emulated 1080 x 2400 phone with a fresh save record of its own,
+// frames stepped with or without drawing, the bot's actions performed with the pointer, and one
+// frame timed apart into update and render submission, in CPU time of the calling thread.
 
 #include <GLES2/gl2.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -30,19 +32,24 @@
 namespace bench {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-// CPU seconds of the calling thread.
+constexpr eng::Vec2Int kRes{1080, 2400};
+constexpr float kDt = 1.0f / 60;
+
 inline double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// ---------------------------------------------------------------------------------------------
 // The game, as the shell runs it, on an emulated phone, with a fresh save record of its own.
+
 class LevelWorld {
  public:
-  static constexpr eng::Vec2Int Res{1080, 2400};
-  static constexpr float Dt = 1.0f / 60;
+  static constexpr eng::Vec2Int Res = kRes;
+  static constexpr float Dt = kDt;
 
   LevelWorld() {
     bench::MakeAppCurrent();
@@ -57,7 +64,7 @@ class LevelWorld {
     Pointer::Reset();
     Btn::Reset();
     Fit::Reset();
-    Fit::OverrideRes = Res;
+    Fit::OverrideRes = kRes;
     Game::AdsEnabled = false;
     Game::OpenFirstScreen = [] {};  // the benchmarks open their own screens
 
@@ -88,7 +95,7 @@ class LevelWorld {
   static void Step(int frames) {
     for (int i = 0; i < frames; i++) {
       eng::Input::BeginFrame();
-      eng::Scene::Step(Dt);
+      eng::Scene::Step(kDt);
     }
   }
   static void Seconds(float s) { Step(int(std::lround(s * 60))); }
@@ -96,7 +103,7 @@ class LevelWorld {
   // A whole frame with drawing, as the app runs it.
   void Drawn() const {
     eng::Input::BeginFrame();
-    Time::Advance(Dt);
+    Time::Advance(kDt);
     eng::Scene::UpdateComponents();
     eng::Scene::ResumeSequences();
     eng::Scene::FlushDestroyed();
@@ -114,7 +121,7 @@ class LevelWorld {
   }
 
   // Plays `a` with the finger as the autoplay bot does: press, carry with in-out easing, rest,
-  // release; then the pause the bot takes before looking again.
+  // release (or rub back and forth); then the pause the bot takes before looking again.
   static void Perform(const BotAct& a) {
     switch (a.kind) {
       case Food::K::Tap:
@@ -144,6 +151,17 @@ class LevelWorld {
         Step(1);
         break;
       }
+      case Food::K::Swipe:
+        // Back and forth between a and b with a little up and down, as the bot rubs.
+        Pointer::BotSet(a.a, true);
+        for (float s = 0; s < a.time; s += kDt) {
+          Step(1);
+          Vec3 p = eng::Lerp(a.a, a.b, (std::sin(7 * s) + 1) / 2);
+          Pointer::BotSet(p + Vec3{0, 0.3f * std::sin(13 * s), 0}, true);
+        }
+        Pointer::BotSet(a.b, false);
+        Step(1);
+        break;
       default: Step(1); return;
     }
     Step(17);
@@ -165,5 +183,41 @@ class LevelWorld {
  private:
   fs::path folder_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// The timed frame
+
+struct FrameFigures {
+  double updateCpu = 0, renderCpu = 0, updateWall = 0, renderWall = 0;
+  int draws = 0, quads = 0, renderers = 0;
+};
+
+inline FrameFigures TimedFrame(eng::Camera& cam) {
+  FrameFigures f;
+  eng::Input::BeginFrame();
+  Time::Advance(kDt);
+  double c0 = ThreadCpuSeconds();
+  auto w0 = Clock::now();
+  eng::Scene::UpdateComponents();
+  eng::Scene::ResumeSequences();
+  eng::Scene::FlushDestroyed();
+  double c1 = ThreadCpuSeconds();
+  auto w1 = Clock::now();
+  eng::Graphics::Render(cam);
+  double c2 = ThreadCpuSeconds();
+  auto w2 = Clock::now();
+  eng::Scene::ResumeEndOfFrame();
+  glFinish();
+
+  f.updateCpu = c1 - c0;
+  f.renderCpu = c2 - c1;
+  f.updateWall = std::chrono::duration<double>(w1 - w0).count();
+  f.renderWall = std::chrono::duration<double>(w2 - w1).count();
+  const eng::FrameStats& s = eng::Graphics::Stats();
+  f.draws = s.drawCalls;
+  f.quads = s.quads;
+  f.renderers = s.renderers;
+  return f;
+}
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 
 #include "Core/Art.h"
 #include "Level/Box.h"
+#include "Mechanics/BoardTray.h"
 #include "Mechanics/StackTray.h"
 #include "Mechanics/WashTray.h"
 
@@ -30,7 +31,17 @@ std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
     default: break;
   }
   // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
-  auto s = std::make_unique<DragTray>();
+  std::unique_ptr<DragTray> s;
+  switch (t.mech) {
+    case Mech::Spread:
+    case Mech::Peel: {
+      auto b = std::make_unique<BoardTray>();
+      b->peel = t.mech == Mech::Peel;
+      s = std::move(b);
+      break;
+    }
+    default: s = std::make_unique<DragTray>(); break;
+  }
   s->t = t;
   return s;
 }
