@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     exitCode = code;
     eng::Platform::RequestQuit();
   };
+  Game::AsyncLoads = true;
   boot->Add<Game>();
 
   int framesRun = 0;

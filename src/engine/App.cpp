@@ -11,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 #include "engine/RenderTarget.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
@@ -168,6 +169,7 @@ void App::Frame() {
   auto& s = S();
   Uint64 begin = SDL_GetPerformanceCounter();
   PollEvents();
+  Resources::Pump(Graphics::Ready());
   Uint64 now = SDL_GetPerformanceCounter();
   double measured = double(now - s.last) / double(SDL_GetPerformanceFrequency());
   s.last = now;

@@ -282,7 +282,7 @@ int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, boo
 }
 
 void DrawSprite(SpriteRenderer& r) {
-  if (!r.sprite || !r.sprite->texture || r.color.a <= 0) return;
+  if (!r.sprite || !r.sprite->texture || r.color.a <= 0 || r.sprite->texture->IsPending()) return;
   const Sprite& sp = *r.sprite;
   uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
   Use(Shader::Sprite, sp.texture->GLId(), StencilOf(r.maskInteraction), 9);

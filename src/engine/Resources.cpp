@@ -1,10 +1,14 @@
 #include "engine/Resources.h"
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <stb_image.h>
 
@@ -34,6 +38,102 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+// Decodes atlas pages on worker threads; Pump hands the pixels to their textures on the
+// main thread, at the start of a frame.
+class Decoder {
+ public:
+  ~Decoder() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  void Add(std::weak_ptr<Texture> tex, std::string path) {
+    {
+      std::lock_guard lock(mutex_);
+      if (threads_.empty())
+        for (int i = 0; i < Workers; i++) threads_.emplace_back([this] { Work(); });
+      jobs_.push_back({std::move(tex), std::move(path), {}});
+    }
+    pending_++;
+    wake_.notify_one();
+  }
+
+  // One page a call: uploading a whole page is the slow part of showing it, and spread over
+  // frames behind a fade it stalls none of them for long.
+  void Pump(bool upload) {
+    Job j;
+    {
+      std::lock_guard lock(mutex_);
+      if (done_.empty()) return;
+      j = std::move(done_.front());
+      done_.pop_front();
+    }
+    pending_--;
+    if (auto t = j.tex.lock()) {
+      t->Fill(std::move(j.pixels));
+      if (upload) t->GLId();
+    }
+  }
+
+  int Pending() const { return pending_; }
+
+ private:
+  static constexpr int Workers = 2;
+  struct Job {
+    std::weak_ptr<Texture> tex;
+    std::string path;
+    std::vector<uint8_t> pixels;
+  };
+
+  void Work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      // A texture nobody holds any more is not worth decoding.
+      if (!job.tex.expired()) {
+        int w = 0, h = 0;
+        job.pixels = Texture::Decode(job.path, w, h);
+      }
+      std::lock_guard lock(mutex_);
+      done_.push_back(std::move(job));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::deque<Job> done_;
+  std::vector<std::thread> threads_;
+  bool stop_ = false;
+  int pending_ = 0;  // main thread only
+};
+
+Decoder& D() {
+  static Decoder d;
+  return d;
+}
+
+bool gAsync = false;
+
+// A page: decoded now, or handed to the decoder when loads may finish later.
+std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt) {
+  int w = 0, h = 0, n = 0;
+  if (!gAsync || !stbi_info(path.c_str(), &w, &h, &n)) return Texture::Load(path, opt);
+  auto t = Texture::Pending(path, w, h, opt);
+  D().Add(t, path);
+  return t;
 }
 
 // Sprite pages need no CPU copy once uploaded.
@@ -98,7 +198,7 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
       const AtlasEntry& e = it->second;
       std::shared_ptr<Texture> page = s.pages[e.page].lock();
       if (!page) {
-        page = Texture::Load(S().root + "/QM/Art/" + s.pageFiles[e.page], PageOptions());
+        page = LoadPage(S().root + "/QM/Art/" + s.pageFiles[e.page], PageOptions());
         s.pages[e.page] = page;
       }
       if (!page) return nullptr;
@@ -138,6 +238,14 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
   if (!Exists(path) || !stbi_info(path.c_str(), &w, &h, &n)) return std::nullopt;
   return Vec2{w / 100.0f, h / 100.0f};
 }
+
+void Resources::SetAsync(bool on) { gAsync = on; }
+
+bool Resources::Async() { return gAsync; }
+
+int Resources::Pending() { return D().Pending(); }
+
+void Resources::Pump(bool upload) { D().Pump(upload); }
 
 int Resources::PagesResident() {
   int n = 0;

@@ -36,6 +36,15 @@ class Resources {
   static std::optional<Vec2> SpriteSize(const std::string& key);
   // Atlas pages in memory now.
   static int PagesResident();
+
+  // While async, a page that is not in memory decodes on a worker thread: its sprites come
+  // back at once and draw nothing until Pump (called at the start of every frame) hands the
+  // pixels over, one page a call, uploading them too when `upload` (a GL context is current).
+  // Pending counts the pages not handed over yet.
+  static void SetAsync(bool on);
+  static bool Async();
+  static int Pending();
+  static void Pump(bool upload = false);
   static std::shared_ptr<Font> LoadFont(const std::string& key);
   // A text asset: "<key>.json" or "<key>.txt".
   static std::optional<std::string> LoadText(const std::string& key);

@@ -12,8 +12,11 @@ namespace {
 uint64_t gGeneration = 1;
 TextureTotals gTotals;
 
-// Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure.
-std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
+size_t GpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
+
+}  // namespace
+
+std::vector<uint8_t> Texture::Decode(const std::string& path, int& w, int& h) {
   int n = 0;
   stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -22,10 +25,6 @@ std::vector<uint8_t> Decode(const std::string& path, int& w, int& h) {
   stbi_image_free(data);
   return px;
 }
-
-size_t GpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
-
-}  // namespace
 
 Texture::Texture() { gTotals.count++; }
 
@@ -51,12 +50,31 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, TextureOptions o
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Pending(const std::string& path, int width, int height, TextureOptions opt) {
+  auto t = std::shared_ptr<Texture>(new Texture());
+  t->width_ = width;
+  t->height_ = height;
+  t->opt_ = opt;
+  t->source_ = path;
+  t->pending_ = true;
+  return t;
+}
+
+void Texture::Fill(std::vector<uint8_t> rgba) {
+  if (!pending_ || rgba.size() != size_t(width_) * height_ * 4) return;
+  pending_ = false;
+  pixels_ = std::move(rgba);
+  gTotals.cpuBytes += pixels_.size();
+  dirty_ = true;
+}
+
 bool Texture::Reload() const {
   if (!pixels_.empty() || source_.empty()) return !pixels_.empty();
   int w = 0, h = 0;
   std::vector<uint8_t> px = Decode(source_, w, h);
   if (w != width_ || h != height_) return false;
   pixels_ = std::move(px);
+  pending_ = false;
   gTotals.cpuBytes += pixels_.size();
   return true;
 }
@@ -111,7 +129,7 @@ unsigned Texture::GLId() {
     SetGL(0);
     dirty_ = true;
   }
-  if (!dirty_) return gl_;
+  if (!dirty_ || pending_) return gl_;
   if (!Reload()) return gl_;
   if (!gl_) {
     unsigned id = 0;

@@ -34,6 +34,11 @@ class Texture {
                                          TextureOptions opt = {});
   // Loads a PNG or JPEG file (flipped so that row 0 is the bottom); null on failure.
   static std::shared_ptr<Texture> Load(const std::string& path, TextureOptions opt = {});
+  // A texture of `path` whose pixels are being decoded elsewhere: it draws nothing until Fill
+  // gives it them (or a pixel is asked for, which decodes the file at once).
+  static std::shared_ptr<Texture> Pending(const std::string& path, int width, int height, TextureOptions opt = {});
+  // Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure. Any thread.
+  static std::vector<uint8_t> Decode(const std::string& path, int& width, int& height);
   ~Texture();
 
   int Width() const { return width_; }
@@ -45,6 +50,9 @@ class Texture {
   uint8_t AlphaAt(int x, int y) const;
   // Replaces the pixels; uploaded again before the next draw.
   void SetPixels(std::vector<uint8_t> rgba);
+  // The decoded pixels of a pending texture (ignored when it is no longer pending).
+  void Fill(std::vector<uint8_t> rgba);
+  bool IsPending() const { return pending_; }
 
   // The GL name, uploading first when needed. Only call with a current GL context.
   unsigned GLId();
@@ -69,6 +77,7 @@ class Texture {
   bool dirty_ = true;
   bool owned_ = true;
   uint64_t generation_ = 0;  // GL context generation the name belongs to
+  mutable bool pending_ = false;
 };
 
 }  // namespace eng

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "GL.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
@@ -62,6 +66,40 @@ TEST_F(TextureMemoryTest, UploadedPagesKeepNoCpuCopyButStillAnswerAlpha) {
   EXPECT_EQ(panel->AlphaAt({-0.99f, 0.99f}), 0) << "outside the rounded corner";
   panel.reset();
   EXPECT_EQ(eng::Texture::Totals().gpuBytes, before.gpuBytes) << "its GL texture went with it";
+}
+
+TEST_F(TextureMemoryTest, AsyncPagesDecodeOnAWorkerAndArriveAtPump) {
+  Resources::SetAsync(true);
+  auto a = Resources::LoadSprite("QM/Art/b_album");
+  auto panel = Resources::LoadSprite("QM/Art/bg_map");
+  Resources::SetAsync(false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(a->texture->IsPending());
+  EXPECT_GT(a->texture->Width(), 0) << "its size is known at once";
+  EXPECT_EQ(Resources::Pending(), 2);
+
+  for (int i = 0; i < 500 && Resources::Pending() > 0; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Resources::Pump();
+  }
+  EXPECT_EQ(Resources::Pending(), 0);
+  EXPECT_FALSE(a->texture->IsPending());
+  EXPECT_EQ(a->texture->Pixels().size(), size_t(a->texture->Width()) * a->texture->Height() * 4);
+}
+
+TEST_F(TextureMemoryTest, APixelAskedOfAPendingPageDecodesItAtOnce) {
+  Resources::SetAsync(true);
+  auto panel = Resources::LoadSprite("QM/Art/ui_panel");
+  Resources::SetAsync(false);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GT(panel->AlphaAt({0, 0}), 0.99f);
+  EXPECT_FALSE(panel->texture->IsPending());
+  for (int i = 0; i < 500 && Resources::Pending() > 0; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Resources::Pump();  // the worker's copy arrives late and is ignored
+  }
+  EXPECT_GT(panel->AlphaAt({0, 0}), 0.99f);
 }
 
 }  // namespace

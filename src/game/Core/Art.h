@@ -33,8 +33,10 @@ class Art {
   static bool Has(const std::string& name);
   // Drops cached sprites nothing else uses, so their pages can go (at each screen switch).
   static void Trim();
-  // Loads a sprite and keeps it through Trim (what the menu and map need at once).
+  // Loads a sprite and keeps it through Trim (what the menu and map need at once), until
+  // ReleaseKept: from then on it stays only while it is shown.
   static void Keep(const std::string& name);
+  static void ReleaseKept() { kept.clear(); }
 
   // Fonts, loaded on first use; a failed load is tried again next time.
   static std::shared_ptr<eng::Font> Title();

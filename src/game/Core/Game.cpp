@@ -22,7 +22,14 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
+
+namespace {
+
+constexpr double PageWait = 5;  // seconds of real time a switch waits for its pages at most
+
+}  // namespace
 
 std::string Game::Demangle(const char* mangled) {
   int status = 0;
@@ -75,6 +82,7 @@ Seq Game::Switch(View* next, bool fade) {
   Popup::CloseAll();
   co_await NextFrame();  // the old screen is really gone now
 
+  eng::Resources::SetAsync(AsyncLoads);
   if (View* v = nextRef.Get()) {
     current = v;
     v->root = v->node;
@@ -88,6 +96,10 @@ Seq Game::Switch(View* next, bool fade) {
       Log::Error("[QM] " + Demangle(typeid(*v).name()) + ".Build failed");
     }
   }
+  // The new screen's pages decode while the fader still covers it.
+  for (double t0 = Time::realtime; eng::Resources::Pending() > 0 && Time::realtime - t0 < PageWait;)
+    co_await NextFrame();
+  eng::Resources::SetAsync(false);
   // The new screen holds what it shows; pages only the old one used can go now.
   Art::Trim();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));

@@ -63,6 +63,9 @@ class Game : public Component {
 
   // Advertising starts with the shell; tests that do not look at ads switch it off.
   static inline bool AdsEnabled = true;
+  // Atlas pages a screen switch or the loading screen needs decode on worker threads behind
+  // the fade (the game turns it on; tests keep loads synchronous).
+  static inline bool AsyncLoads = false;
   // Tests ask for one platform's behaviour; none: the real platform.
   static inline std::optional<bool> ForceIOS;
 

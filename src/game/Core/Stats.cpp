@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double Mb = 1024.0 * 1024.0;
+constexpr double SlowMs = 50;  // a frame this long is a visible hitch
 
 }  // namespace
 
@@ -22,8 +23,10 @@ void Stats::Init() {
 }
 
 void Stats::Tick() {
-  worstMs = std::max(worstMs, eng::App::FrameCpuMs());
+  double ms = eng::App::FrameCpuMs();
+  worstMs = std::max(worstMs, ms);
   mostDraws = std::max(mostDraws, eng::Graphics::Stats().drawCalls);
+  if (enabled && ms > SlowMs) Log::Info("[Stats] slow frame " + Line());
   if (!enabled || Time::realtime - lastLog < 1) return;
   lastLog = Time::realtime;
   Log::Info("[Stats] " + Line());

@@ -12,6 +12,7 @@
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
 #include "Screens/MapScreen.h"
+#include "engine/Resources.h"
 #include "Screens/MenuScreen.h"
 
 namespace {
@@ -91,10 +92,16 @@ Seq LoadingScreen::Load() {
   const float d = MinDuration();
   size_t k = 0;
 
+  // Pages decode on workers while the bar runs; it ends once they are all in.
   while (p < 1) {
-    if (k < count) Art::Keep(keys[k++]);  // one sprite per frame
+    if (k < count) {
+      eng::Resources::SetAsync(Game::AsyncLoads);
+      Art::Keep(keys[k++]);  // one sprite per frame
+      eng::Resources::SetAsync(false);
+    }
     double since = Time::time - t0;
-    float target = std::min(count ? float(k) / float(count) : 1.0f, float(since / d));
+    float done = k < count || eng::Resources::Pending() > 0 ? float(k) / float(count + 1) : 1.0f;
+    float target = std::min(count ? done : 1.0f, float(since / d));
     // An app-open ad is on its way: hold short of the end until it loads or we give up.
     if (Ads::WaitingForAppOpen() && since < AppOpenWait) target = std::min(target, 0.9f);
     // At most 1.5 per second, so even a warm cache shows the bar filling.

@@ -89,6 +89,8 @@ void MapScreen::Build() {
   TopBar();
   Sfx::Music("music_menu");
   if (showGameComplete) StartSeq(GameComplete());
+  // The warm-up has served the menu and the map; their sprites stay only while shown now.
+  Art::ReleaseKept();
 }
 
 void MapScreen::Back() { Game::Go<MenuScreen>(true); }
