@@ -2,6 +2,9 @@
 
 #include "Core/Art.h"
 #include "Level/Box.h"
+#include "Mechanics/ClothTray.h"
+#include "Mechanics/ConveyorTray.h"
+#include "Mechanics/HiddenTray.h"
 
 namespace {
 
@@ -10,9 +13,23 @@ constexpr float PipLift = 0.12f;  // pip centres above the compartment's bottom 
 constexpr float PipSize = 0.3f;
 constexpr int PipOrder = 50;
 
+// A tray step of type S for definition t.
+template <class S>
+std::unique_ptr<Step> Made(const TrayDef& t) {
+  auto s = std::make_unique<S>();
+  s->t = t;
+  return s;
+}
+
 }  // namespace
 
 std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
+  switch (t.mech) {
+    case Mech::Conveyor: return Made<ConveyorTray>(t);
+    case Mech::Hidden: return Made<HiddenTray>(t);
+    case Mech::Cloth: return Made<ClothTray>(t);
+    default: break;
+  }
   // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
   auto s = std::make_unique<DragTray>();
   s->t = t;
