@@ -21,7 +21,11 @@ constexpr float AwningLift = 0.15f;
 constexpr float AwningW = 1.5f;
 constexpr float PieceSize = 1.9f;
 constexpr float Bob = 0.06f;  // the pieces' ride bob, at most
-constexpr float Pull = 12;    // per second, toward the belt place
+// Past the awnings' outer edges the pieces fade out, so a tablet, which shows beyond the
+// belt's ends, never sees one appear from nothing or vanish at the loop's ends.
+constexpr float FadeFrom = AwningX + AwningW / 2;
+constexpr float FadeTo = 6.4f;
+constexpr float Pull = 12;  // per second, toward the belt place
 constexpr float HumVol = 0.35f;
 constexpr float HumOffVol = 0.6f;
 constexpr int BeltOrder = 30;
@@ -59,6 +63,7 @@ Seq ConveyorTray::Run() {
     belt.push_back(f);
     xs[f] = x;
     L->pickables.push_back(f);
+    if (f->shadow) shadowAlpha = f->shadow->color.a;
   }
 
   Sfx::Loop("conveyor", true, HumVol, 1);
@@ -85,7 +90,11 @@ void ConveyorTray::Tick() {
     x += step;
     bool wrapped = x > span / 2;
     if (wrapped) x -= span;
-    if (f == dragged) continue;
+    if (f == dragged) {
+      Show(f, 1);
+      continue;
+    }
+    Show(f, eng::Clamp01((FadeTo - std::abs(x)) / (FadeTo - FadeFrom)));
 
     // NOTE: a piece that wraps jumps with its place from the right end to the left, out of
     // sight, instead of gliding back across the whole belt.
@@ -117,6 +126,11 @@ Vec3 ConveyorTray::Home(const Food* f) const {
   auto it = xs.find(f);
   float x = it == xs.end() ? 0 : it->second;
   return {R.x + x, R.y + beltY + Bob * std::abs(std::sin(3 * x)), R.z};
+}
+
+void ConveyorTray::Show(Food* f, float a) const {
+  if (f->sr) f->sr->color.a = a;
+  if (f->shadow) f->shadow->color.a = shadowAlpha * a;
 }
 
 bool ConveyorTray::Stopped() const {

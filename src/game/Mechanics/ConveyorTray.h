@@ -42,4 +42,10 @@ class ConveyorTray : public Step {
   Vec3 Home(const Food* f) const;
   // The belt halts while the pointer holds a belt piece or anything is being dragged.
   bool Stopped() const;
+
+ private:
+  // Piece f and its shadow at opacity a.
+  void Show(Food* f, float a) const;
+
+  float shadowAlpha = 1;  // a belt piece's shadow when fully shown
 };
