@@ -32,6 +32,9 @@ constexpr int BeltOrder = 30;
 constexpr int PieceOrder = 40;
 constexpr int AwningOrder = 64;
 
+// Opacity of a piece at belt coordinate x.
+float Shown(float x) { return eng::Clamp01((FadeTo - std::abs(x)) / (FadeTo - FadeFrom)); }
+
 }  // namespace
 
 Seq ConveyorTray::Run() {
@@ -64,6 +67,7 @@ Seq ConveyorTray::Run() {
     xs[f] = x;
     L->pickables.push_back(f);
     if (f->shadow) shadowAlpha = f->shadow->color.a;
+    Show(f, Shown(x));
   }
 
   Sfx::Loop("conveyor", true, HumVol, 1);
@@ -94,7 +98,7 @@ void ConveyorTray::Tick() {
       Show(f, 1);
       continue;
     }
-    Show(f, eng::Clamp01((FadeTo - std::abs(x)) / (FadeTo - FadeFrom)));
+    Show(f, Shown(x));
 
     // NOTE: a piece that wraps jumps with its place from the right end to the left, out of
     // sight, instead of gliding back across the whole belt.
