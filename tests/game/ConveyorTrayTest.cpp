@@ -291,19 +291,23 @@ TEST_F(ConveyorTest, BotReachesOnlyTheMiddleOfTheBelt) {
 TEST_F(ConveyorTest, DragOfAPieceRidingOffScreenLosesNothing) {
   Run(3, {"Fries", 2, Mech::Conveyor, "", 0});
   Food* f = pieces[1].Get();
-  Put(f, 5.2f);
+  Put(f, 5.9f);
   Frame();
+  EXPECT_LT(f->sr->color.a, 1) << "fading out past the awning";
 
-  // Grabbed at the screen's edge, carried over the belt, let go beside it: back on its place,
-  // then out at the end of the loop and in again from the left.
-  Vec3 at = f->node->Position();
+  // Grabbed by the part still on screen, carried over the belt, let go beside it: back on its
+  // place, then out at the end of the loop and in again from the left.
+  Vec3 at = f->node->Position() - Vec3{0.7f, 0, 0};
   Down(at);
   ASSERT_EQ(LevelScreen::Dragging.Get(), f);
+  Frame();
+  EXPECT_EQ(f->sr->color.a, 1) << "fully shown in the hand";
   for (int i = 1; i <= 10; i++) Move(at + Vec3{-0.2f * i, 0.25f * i, 0});
   Up(at + Vec3{-2, 2.5f, 0});
   EXPECT_FALSE(LevelScreen::Dragging);
-  Seconds(1);
+  Seconds(0.5f);
   EXPECT_NEAR(f->node->Position().x, c->Home(f).x, Lag);
+  EXPECT_GT(X(f), 6) << "not yet round the loop";
   bool wrapped = false;
   for (int i = 0; i < 200 && !wrapped; i++) {
     float x = X(f);
@@ -315,7 +319,15 @@ TEST_F(ConveyorTest, DragOfAPieceRidingOffScreenLosesNothing) {
   EXPECT_TRUE(std::ranges::any_of(L->pickables, [f](const Ref<Food>& r) { return r == f; }))
       << "still pickable";
 
-  EXPECT_EQ(PlayOut("Fries"), 2);
+  // The other piece, grabbed just as far out, goes straight into its place, fully shown.
+  Food* g = pieces[0].Get();
+  Put(g, 5.9f);
+  Frame();
+  Perform(BotAct::Drag(g->node->Position() - Vec3{0.7f, 0, 0}, L->box->AnyFree("Fries")->pos, 0.45f));
+  EXPECT_TRUE(g->placed);
+  EXPECT_EQ(g->sr->color.a, 1);
+
+  EXPECT_EQ(PlayOut("Fries"), 1);
   ExpectAllPackedOnce("Fries");
   EXPECT_EQ(L->misses, 0);
   EXPECT_EQ(L->step, nullptr);
