@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Mechanics/ConveyorTray.h"
 #include "Mechanics/Mechanics.h"
 #include "game/LevelFixture.h"
 
@@ -72,14 +73,16 @@ TEST(MechanicsFactory, EveryMechanicGetsATrayForItsDefinition) {
     SCOPED_TRACE("mech " + std::to_string(m));
     TrayDef t{"Donut", 3, Mech(m), "Berry", 2};
     std::unique_ptr<Step> s = Mechanics::Make(t);
-    if (Mech(m) == Mech::Stack) continue;  // no drag tray: StackTrayTest checks its own
-    auto* tray = dynamic_cast<DragTray*>(s.get());
-    ASSERT_NE(tray, nullptr);
-    EXPECT_EQ(tray->t.food, "Donut");
-    EXPECT_EQ(tray->t.count, 3);
-    EXPECT_EQ(tray->t.mech, Mech(m));
-    EXPECT_EQ(tray->t.mixWith, "Berry");
-    EXPECT_EQ(tray->t.mixCount, 2);
+    const TrayDef* made = nullptr;
+    if (auto* tray = dynamic_cast<DragTray*>(s.get())) made = &tray->t;
+    if (auto* belt = dynamic_cast<ConveyorTray*>(s.get())) made = &belt->t;  // steps of their own
+    if (auto* stack = dynamic_cast<StackTray*>(s.get())) made = &stack->t;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->food, "Donut");
+    EXPECT_EQ(made->count, 3);
+    EXPECT_EQ(made->mech, Mech(m));
+    EXPECT_EQ(made->mixWith, "Berry");
+    EXPECT_EQ(made->mixCount, 2);
   }
 }
 

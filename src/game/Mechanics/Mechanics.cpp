@@ -3,6 +3,11 @@
 #include "Core/Art.h"
 #include "Level/Box.h"
 #include "Mechanics/BoardTray.h"
+#include "Mechanics/ClothTray.h"
+#include "Mechanics/ConveyorTray.h"
+#include "Mechanics/HiddenTray.h"
+#include "Mechanics/RecipeTray.h"
+#include "Mechanics/RotateTray.h"
 #include "Mechanics/StackTray.h"
 #include "Mechanics/WashTray.h"
 
@@ -13,37 +18,45 @@ constexpr float PipLift = 0.12f;  // pip centres above the compartment's bottom 
 constexpr float PipSize = 0.3f;
 constexpr int PipOrder = 50;
 
+// A tray step of type S for definition t.
+template <class S>
+std::unique_ptr<S> Made(const TrayDef& t) {
+  auto s = std::make_unique<S>();
+  s->t = t;
+  return s;
+}
+
 }  // namespace
 
 std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
   switch (t.mech) {
+    case Mech::Conveyor: return Made<ConveyorTray>(t);
+    case Mech::Rotate: return Made<RotateTray>(t);
+    case Mech::Recipe: {
+      auto s = Made<RecipeTray>(t);
+      s->group = -1;
+      return s;
+    }
     case Mech::Wash: {
-      auto s = std::make_unique<WashTray>();
-      s->t = t;
+      auto s = Made<WashTray>(t);
       s->radius = 1.55f;
       return s;
     }
-    case Mech::Stack: {
-      auto s = std::make_unique<StackTray>();
-      s->t = t;
-      return s;
-    }
-    default: break;
-  }
-  // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
-  std::unique_ptr<DragTray> s;
-  switch (t.mech) {
+    case Mech::Stack: return Made<StackTray>(t);
     case Mech::Spread:
     case Mech::Peel: {
-      auto b = std::make_unique<BoardTray>();
-      b->peel = t.mech == Mech::Peel;
-      s = std::move(b);
-      break;
+      auto s = Made<BoardTray>(t);
+      s->peel = t.mech == Mech::Peel;
+      return s;
     }
-    default: s = std::make_unique<DragTray>(); break;
+    case Mech::Hidden: return Made<HiddenTray>(t);
+    case Mech::Cloth: return Made<ClothTray>(t);
+    case Mech::Drag:
+    case Mech::Mixed:
+    case Mech::Count: break;
   }
-  s->t = t;
-  return s;
+  // Drag, Mixed and Count are the drag tray's own, as is any value outside the table.
+  return Made<DragTray>(t);
 }
 
 // DragTray
