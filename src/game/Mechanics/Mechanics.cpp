@@ -2,6 +2,8 @@
 
 #include "Core/Art.h"
 #include "Level/Box.h"
+#include "Mechanics/RecipeTray.h"
+#include "Mechanics/RotateTray.h"
 
 namespace {
 
@@ -13,8 +15,18 @@ constexpr int PipOrder = 50;
 }  // namespace
 
 std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
-  // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
-  auto s = std::make_unique<DragTray>();
+  std::unique_ptr<DragTray> s;
+  switch (t.mech) {
+    case Mech::Rotate: s = std::make_unique<RotateTray>(); break;
+    case Mech::Recipe: {
+      auto r = std::make_unique<RecipeTray>();
+      r->group = -1;
+      s = std::move(r);
+      break;
+    }
+    // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
+    default: s = std::make_unique<DragTray>(); break;
+  }
   s->t = t;
   return s;
 }
