@@ -10,6 +10,18 @@
 namespace {
 
 constexpr float TurnTime = 0.22f;  // seconds per quarter turn
+constexpr float ShakeTime = 0.35f;
+
+// The shake of a refused piece ends by putting the piece back where it was dropped, over the
+// return home that started with it; so once it is over the piece is sent home again, unless
+// the player has picked it up meanwhile.
+Seq HomeAfterShake(LevelScreen* L, Ref<Food> piece) {
+  co_await Wait(ShakeTime);
+  co_await NextFrame();
+  Food* f = Food::Live(piece);
+  if (!f || f->placed || LevelScreen::Dragging == f) co_return;
+  L->ReturnHome(f);
+}
 
 void Kill(Ref<Tween>& tw) {
   if (Tween* t = tw.Get()) t->killed = true;
@@ -38,7 +50,8 @@ BotAct RotateTray::Bot() {
 void RotateTray::OnTap(Food* f) {
   if (!f) return;
   if (f->placed || f->rot == 0) {
-    Tw::Punch(f->node, f->trayScale, 0.12f, 0.3f);
+    // A placed piece bounces at its size in the box, not back to its tray size.
+    Tw::Punch(f->node, f->placed ? f->slotScale : f->trayScale, 0.12f, 0.3f);
     return;
   }
 
@@ -85,7 +98,8 @@ void RotateTray::OnPlaced(Food* f) {
 
 void RotateTray::OnRejected(Food* f) {
   if (!f || f->ready) return;
-  Tw::Shake(f->node, 0.12f, 0.35f);
+  Tw::Shake(f->node, 0.12f, ShakeTime);
+  L->StartSeq(HomeAfterShake(L, f));
   Badge* b = BadgeOf(f);
   if (SpriteRenderer* sr = b ? b->sr.Get() : nullptr) Tw::Punch(sr->node, b->scale, 0.4f, 0.5f);
 }
