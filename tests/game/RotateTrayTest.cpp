@@ -77,14 +77,15 @@ TEST_F(RotateTrayTest, PiecesArriveTurnedWithABadgeThatFollowsThem) {
   }
   EXPECT_GE(turns.size(), 2u) << "a random turn per piece";
 
-  // Dragged about, the badge goes along.
+  // Dragged about, the badge keeps beside it in every frame.
   Food* f = Item(0);
   Vec3 start = f->node->Position();
   Down(start);
-  for (int i = 1; i <= 10; i++) Move(start + Vec3{0.3f * i, 0.2f * i, 0});
+  for (int i = 1; i <= 10; i++) {
+    Move(start + Vec3{0.3f * i, 0.2f * i, 0});
+    EXPECT_LT(Dist(BadgeOf(f)->node->Position(), f->node->Position() + Vec3{0.75f, -0.6f, 0}), Tol) << i;
+  }
   EXPECT_EQ(LevelScreen::Dragging, f);
-  Frames(20);  // the badge is a frame behind while the piece still moves
-  EXPECT_LT(Dist(BadgeOf(f)->node->Position(), f->node->Position() + Vec3{0.75f, -0.6f, 0}), 0.05f);
   Up(start + Vec3{3, 2, 0});
   Seconds(0.6f);
   EXPECT_LT(Dist(BadgeOf(f)->node->Position(), f->home + Vec3{0.75f, -0.6f, 0}), Tol);

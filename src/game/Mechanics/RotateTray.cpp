@@ -39,6 +39,11 @@ void RotateTray::Tick() {
   }
 }
 
+void RotateTray::Follow::Update() {
+  Food* f = piece.Get();
+  if (f && !f->placed) node->SetPosition(f->node->Position() + BadgeOffset);
+}
+
 BotAct RotateTray::Bot() {
   for (const Ref<Food>& r : items) {
     Food* f = Food::Live(r);
@@ -120,6 +125,7 @@ void RotateTray::Setup() {
     b.piece = f;
     b.sr = sr;
     b.scale = sr->node->LocalScale().x;
+    sr->node->Add<Follow>()->piece = f;
     badges.push_back(b);
     Tw::Punch(sr->node, b.scale, 0.2f, 0.5f);
   }

@@ -28,6 +28,17 @@ class RotateTray : public DragTray {
 
   std::vector<Badge> badges;  // one per piece, in spawn order
 
+  // On the badge's node: puts the badge beside its piece once more late in the frame, after
+  // the level screen has moved a dragged piece (which it does after the step's Tick), so a
+  // fast drag leaves no trailing badge.
+  class Follow : public Component {
+   public:
+    Ref<Food> piece;
+
+   protected:
+    void Update() override;
+  };
+
   // Step overrides
   // Keeps every badge beside its piece, wherever the piece is dragged or slides.
   void Tick() override;
