@@ -36,6 +36,7 @@ void RecipeTray::Cleanup() {
   hide.Stop();
   if (Node* c = card.Get()) c->Destroy();
   card = nullptr;
+  // Every compartment Setup hid, should the food have more than the one `group` names.
   if (group >= 0)
     for (int i = 0; i < int(L->box->groups.size()); i++)
       if (L->box->groups[size_t(i)]->food == t.food) L->box->HideGhosts(i, false);
