@@ -2,14 +2,18 @@
 // again on a tap, and a bot that packs the recipe food and never a decoy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Core/Fit.h"
 #include "Mechanics/Mechanics.h"
 #include "Mechanics/RecipeTray.h"
+#include "engine/Screen.h"
 #include "engine/WavFiles.h"
 #include "game/LevelFixture.h"
 
@@ -30,10 +34,18 @@ struct RecipeTrayTest : LevelFixture {
     UseRoot(dir.string());
   }
 
-  // Level 6's recipe tray (three cake slices), out and settled, its card face up.
-  void Begin() {
-    Open(6);
-    std::unique_ptr<Step> s = Mechanics::Make(L->def.trays[4]);
+  // A level's recipe tray (by default level 6's three cake slices), out and settled, its card
+  // face up. With `recipeLast` the box is laid out again with the recipe food's compartment
+  // last, in its lower right corner.
+  void Begin(int level = 6, int trayIndex = 4, bool recipeLast = false) {
+    Open(level);
+    if (recipeLast) {
+      std::vector<GroupDef> gs = LevelData::Groups(L->def);
+      const std::string& food = L->def.trays[size_t(trayIndex)].food;
+      std::stable_partition(gs.begin(), gs.end(), [&](const GroupDef& g) { return g.food != food; });
+      L->box->Layout(gs);
+    }
+    std::unique_ptr<Step> s = Mechanics::Make(L->def.trays[size_t(trayIndex)]);
     tray = dynamic_cast<RecipeTray*>(s.get());
     ASSERT_NE(tray, nullptr) << "the factory makes a recipe tray for Recipe";
     ASSERT_EQ(tray->group, -1) << "until its setup finds the compartment";
@@ -126,7 +138,7 @@ TEST_F(RecipeTrayTest, SetupMarksDecoysHidesTheOutlinesAndShowsTheCard) {
   Node* card = tray->card.Get();
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->Parent(), L->root);
-  EXPECT_LT(Dist(card->Position(), {3.55f, box.World().y + 0.9f, 0}), Tol);
+  EXPECT_LT(Dist(card->Position(), {3.55f, box.World().y + 0.9f, 0}), Tol) << "nothing of the cake under it";
   EXPECT_NEAR(tray->face->WorldBounds().Size().x, 2.9f, Tol);
   EXPECT_EQ(tray->face->sortingOrder, 90);
   EXPECT_TRUE(tray->showing);
@@ -150,6 +162,39 @@ TEST_F(RecipeTrayTest, SetupMarksDecoysHidesTheOutlinesAndShowsTheCard) {
   EXPECT_FALSE(tray->showing);
   EXPECT_FALSE(FrontShows());
   EXPECT_NEAR(card->LocalScale().x, 1, Tol);
+}
+
+TEST_F(RecipeTrayTest, CardMovesRightOffTheRecipeCompartmentAsFarAsTheScreenShows) {
+  struct Case {
+    int level, tray;
+    int w, h;
+    bool recipeLast = false;
+  } cases[] = {{12, 2, 1080, 2400},
+               {12, 2, 1536, 2048},
+               {15, 1, 720, 1280},
+               {6, 4, 1080, 2400, true},
+               {6, 4, 1536, 2048, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.w) + "x" +
+                 std::to_string(c.h));
+    eng::Screen::SetSize(c.w, c.h);
+    Frame();  // the shell refits
+    Begin(c.level, c.tray, c.recipeLast);
+    Bounds b = tray->face->WorldBounds();
+    float edge = std::max(Fit::HalfW, Fit::HalfH * float(c.w) / float(c.h)) - 0.1f;
+    EXPECT_GE(b.center.x, 3.55f - Tol);
+    EXPECT_NEAR(b.center.y, L->box->World().y + 0.9f, Tol);
+    EXPECT_LE(b.Max().x, edge + Tol) << "never off the screen";
+    bool atEdge = std::fabs(b.Max().x - edge) < Tol;
+    bool moved = b.center.x > 3.55f + Tol;
+    bool forced = false;
+    for (auto& g : L->box->groups) {
+      if (g->food != tray->t.food || g->cell.y >= b.Max().y || g->cell.YMax() <= b.Min().y) continue;
+      forced = forced || g->cell.XMax() > 3.55f - 1.45f;
+      EXPECT_TRUE(b.Min().x >= g->cell.XMax() || atEdge) << "clear of the compartment, or as far as it goes";
+    }
+    EXPECT_EQ(moved, forced) << "moved only to clear the recipe food";
+  }
 }
 
 TEST_F(RecipeTrayTest, TapOnTheFaceDownCardShowsItForAMoment) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
@@ -74,7 +75,7 @@ void RecipeTray::Setup() {
   }
 
   // The card, face up, beside the box.
-  Node* c = Art::Group("card", L->root, {CardX, box.World().y + CardLift, 0});
+  Node* c = Art::Group("card", L->root, CardPos());
   card = c;
   face = Art::Spr("p_card_front", c, {}, CardSize, CardOrder);
   SpriteRenderer* b = Art::Spr("p_card_back", c, {}, CardSize, CardOrder);
@@ -92,6 +93,22 @@ void RecipeTray::Setup() {
   showing = true;
   hide = L->StartSeq(HideLater(FirstShow));
   Sfx::Play("card", 0.8f);
+}
+
+Vec3 RecipeTray::CardPos() const {
+  const Box& box = *L->box;
+  Vec3 p{CardX, box.World().y + CardLift, 0};
+  float half = CardSize / 2, halfH = half * Art::AspectH("p_card_front");
+  float x = CardX;
+  for (auto& g : box.groups) {
+    const Rect& cell = g->cell;
+    if (g->food != t.food || cell.y >= p.y + halfH || cell.YMax() <= p.y - halfH) continue;
+    x = std::max(x, cell.XMax() + half + CardClear);
+  }
+  // The screen shows at least the design width; a wider one shows more on either side.
+  float shownHalfW = std::max(Fit::HalfW, Fit::HalfH * float(Fit::W()) / float(std::max(Fit::H(), 1)));
+  p.x = std::max(CardX, std::min(x, shownHalfW - half - EdgeMargin));
+  return p;
 }
 
 Seq RecipeTray::HideLater(float d) {

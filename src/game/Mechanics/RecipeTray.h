@@ -16,12 +16,14 @@
 class RecipeTray : public DragTray {
  public:
   static constexpr int MaxDecoys = 2;
-  static constexpr float CardX = 3.55f;     // world x of the card's centre
-  static constexpr float CardLift = 0.9f;   // card centre above the box body's bottom edge
-  static constexpr float CardSize = 2.9f;   // card width
-  static constexpr float TapReach = 1.8f;   // a tap this near the card's centre turns it up
-  static constexpr float FirstShow = 2.6f;  // seconds face up when the tray arrives
-  static constexpr float AgainShow = 1.6f;  // seconds face up after a tap
+  static constexpr float CardX = 3.55f;      // world x of the card's centre
+  static constexpr float CardLift = 0.9f;    // card centre above the box body's bottom edge
+  static constexpr float CardSize = 2.9f;    // card width
+  static constexpr float CardClear = 0.05f;  // kept between the card and the recipe compartment
+  static constexpr float EdgeMargin = 0.1f;  // kept between the card and the screen's right edge
+  static constexpr float TapReach = 1.8f;    // a tap this near the card's centre turns it up
+  static constexpr float FirstShow = 2.6f;   // seconds face up when the tray arrives
+  static constexpr float AgainShow = 1.6f;   // seconds face up after a tap
   static constexpr float FlipTime = 0.3f;
 
   Ref<Node> card;  // under the level screen's root, not the tray: it stays put beside the box
@@ -47,6 +49,10 @@ class RecipeTray : public DragTray {
   void Setup() override;
 
   // Card
+  // Where the card stands: 3.55 right of the centre, 0.9 above the box body's bottom edge;
+  // farther right, as far as the screen shows, when it would hide part of a compartment of
+  // the recipe food itself.
+  Vec3 CardPos() const;
   // After `d` seconds of game time, turns the card face down.
   Seq HideLater(float d);
   // Turns the card to its front (true) or its back (false), narrowing it to a sliver and
