@@ -15,18 +15,22 @@ constexpr int PipOrder = 50;
 }  // namespace
 
 std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
-  std::unique_ptr<DragTray> s;
   switch (t.mech) {
-    case Mech::Rotate: s = std::make_unique<RotateTray>(); break;
-    case Mech::Recipe: {
-      auto r = std::make_unique<RecipeTray>();
-      r->group = -1;
-      s = std::move(r);
-      break;
+    case Mech::Rotate: {
+      auto s = std::make_unique<RotateTray>();
+      s->t = t;
+      return s;
     }
-    // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
-    default: s = std::make_unique<DragTray>(); break;
+    case Mech::Recipe: {
+      auto s = std::make_unique<RecipeTray>();
+      s->t = t;
+      s->group = -1;
+      return s;
+    }
+    default: break;
   }
+  // Drag, Mixed and Count are the drag tray's own; the other mechanics use it until their trays exist.
+  auto s = std::make_unique<DragTray>();
   s->t = t;
   return s;
 }
