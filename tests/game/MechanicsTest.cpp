@@ -7,9 +7,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "Mechanics/BoardTray.h"
 #include "Mechanics/ConveyorTray.h"
+#include "Mechanics/RecipeTray.h"
+#include "Mechanics/StackTray.h"
+#include "Mechanics/WashTray.h"
 #include "Mechanics/Mechanics.h"
 #include "game/LevelFixture.h"
 
@@ -68,22 +73,34 @@ TEST(MechanicsShuffle, EveryPermutationEquallyLikely) {
 // ---------------------------------------------------------------------------------------------
 // Factory and pieces
 
-TEST(MechanicsFactory, EveryMechanicGetsATrayForItsDefinition) {
+TEST(MechanicsFactory, EveryMechanicGetsItsOwnTrayForItsDefinition) {
+  // In Mech order, then a value outside the table.
+  const char* classes[] = {"DragTray",  "ConveyorTray", "RotateTray", "RecipeTray", "WashTray",
+                           "StackTray", "BoardTray",    "BoardTray",  "DragTray",   "DragTray",
+                           "HiddenTray", "ClothTray",   "DragTray"};
   for (int m = 0; m <= int(Mech::Cloth) + 1; m++) {
     SCOPED_TRACE("mech " + std::to_string(m));
     TrayDef t{"Donut", 3, Mech(m), "Berry", 2};
     std::unique_ptr<Step> s = Mechanics::Make(t);
-    const TrayDef* made = nullptr;
-    if (auto* tray = dynamic_cast<DragTray*>(s.get())) made = &tray->t;
-    if (auto* belt = dynamic_cast<ConveyorTray*>(s.get())) made = &belt->t;  // steps of their own
-    if (auto* stack = dynamic_cast<StackTray*>(s.get())) made = &stack->t;
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->food, "Donut");
-    EXPECT_EQ(made->count, 3);
-    EXPECT_EQ(made->mech, Mech(m));
-    EXPECT_EQ(made->mixWith, "Berry");
-    EXPECT_EQ(made->mixCount, 2);
+    ASSERT_NE(s, nullptr);
+    const Step& made = *s;
+    EXPECT_EQ(Game::Demangle(typeid(made).name()), classes[m]);
+
+    const TrayDef* def = nullptr;
+    if (auto* tray = dynamic_cast<DragTray*>(s.get())) def = &tray->t;
+    if (auto* belt = dynamic_cast<ConveyorTray*>(s.get())) def = &belt->t;  // steps of their own
+    if (auto* stack = dynamic_cast<StackTray*>(s.get())) def = &stack->t;
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->food, "Donut");
+    EXPECT_EQ(def->count, 3);
+    EXPECT_EQ(def->mech, Mech(m));
+    EXPECT_EQ(def->mixWith, "Berry");
+    EXPECT_EQ(def->mixCount, 2);
   }
+  EXPECT_EQ(dynamic_cast<RecipeTray*>(Mechanics::Make({"Donut", 3, Mech::Recipe, "", 0}).get())->group, -1);
+  EXPECT_FLOAT_EQ(dynamic_cast<WashTray*>(Mechanics::Make({"Donut", 3, Mech::Wash, "", 0}).get())->radius, 1.55f);
+  EXPECT_FALSE(dynamic_cast<BoardTray*>(Mechanics::Make({"Bread", 2, Mech::Spread, "", 0}).get())->peel);
+  EXPECT_TRUE(dynamic_cast<BoardTray*>(Mechanics::Make({"Orange", 2, Mech::Peel, "", 0}).get())->peel);
 }
 
 TEST(MechanicsFactory, ItemsKeepTheirOrderUnlessMixed) {

@@ -1,0 +1,147 @@
+#include "Mechanics/RecipeTray.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Fit.h"
+#include "Core/Fx.h"
+#include "Core/Sfx.h"
+#include "Core/Tw.h"
+#include "Level/Box.h"
+#include "Level/LevelScreen.h"
+
+namespace {
+
+constexpr float IconY = 0.3f;
+constexpr float IconSize = 1.7f;  // the food icon's longer side
+constexpr float CountY = -1;
+constexpr float CountSize = 8;
+constexpr int CardOrder = 90;
+
+}  // namespace
+
+void RecipeTray::OnTapWorld(Vec3 p) {
+  Node* c = card.Get();
+  if (!c || showing) return;
+  if ((p - c->Position()).XY().Length() >= TapReach) return;
+  Flip(true);
+  hide.Stop();
+  hide = L->StartSeq(HideLater(AgainShow));
+}
+
+void RecipeTray::OnPlaced(Food* f) {
+  if (group >= 0 && f) Fx::Hearts(f->node->Position(), 1, 80);
+}
+
+void RecipeTray::Cleanup() {
+  hide.Stop();
+  if (Node* c = card.Get()) c->Destroy();
+  card = nullptr;
+  // Every compartment Setup hid, should the food have more than the one `group` names.
+  if (group >= 0)
+    for (int i = 0; i < int(L->box->groups.size()); i++)
+      if (L->box->groups[size_t(i)]->food == t.food) L->box->HideGhosts(i, false);
+  DragTray::Cleanup();
+}
+
+std::vector<ItemEntry> RecipeTray::Items() {
+  std::vector<ItemEntry> out = DragTray::Items();
+
+  std::vector<std::string> others;
+  for (auto& g : L->box->groups)
+    if (g->food != t.food && std::ranges::find(others, g->food) == others.end()) others.push_back(g->food);
+  Mechanics::Shuffle(others);
+  int n = std::min(MaxDecoys, int(others.size()));
+  for (int i = 0; i < n; i++)
+    out.push_back({"#" + others[size_t(i)], Foods::Sprite(others[size_t(i)]), Mech::Recipe});
+
+  return Mechanics::Shuffle(out);
+}
+
+void RecipeTray::Setup() {
+  for (const Ref<Food>& r : items) {
+    Food* f = r.Get();
+    if (!f || !f->food.starts_with('#')) continue;
+    f->food.erase(0, 1);
+    f->decoy = true;
+    f->node->name = "food_" + f->food;
+  }
+
+  Box& box = *L->box;
+  for (int i = 0; i < int(box.groups.size()); i++) {
+    if (box.groups[size_t(i)]->food != t.food) continue;
+    group = i;
+    box.HideGhosts(i, true);
+  }
+
+  // The card, face up, beside the box.
+  Node* c = Art::Group("card", L->root, CardPos());
+  card = c;
+  face = Art::Spr("p_card_front", c, {}, CardSize, CardOrder);
+  SpriteRenderer* b = Art::Spr("p_card_back", c, {}, CardSize, CardOrder);
+  b->SetEnabled(false);
+  back = b;
+  Node* ic = Art::Group("icons", c, {});
+  icons = ic;
+  SpriteRenderer* icon = Art::Spr(Foods::Sprite(t.food), ic, {0, IconY, 0}, 0, CardOrder + 1);
+  icon->node->SetLocalScale(Box::FitScale(icon->sprite, IconSize));
+  Art::Text("x" + std::to_string(t.count), ic, {0, CountY, 0}, CountSize, Art::Purple, CardOrder + 2, true,
+            0.15f, Color{1, 1, 1, 1});
+
+  c->SetLocalScale(0.2f);
+  Tw::Scale(c, 1, 0.4f, Ease::OutBack);
+  showing = true;
+  hide = L->StartSeq(HideLater(FirstShow));
+  Sfx::Play("card", 0.8f);
+}
+
+Vec3 RecipeTray::CardPos() const {
+  const Box& box = *L->box;
+  Vec3 p{CardX, box.World().y + CardLift, 0};
+  float half = CardSize / 2, halfH = half * Art::AspectH("p_card_front");
+  float x = CardX;
+  for (auto& g : box.groups) {
+    const Rect& cell = g->cell;
+    if (g->food != t.food || cell.y >= p.y + halfH || cell.YMax() <= p.y - halfH) continue;
+    x = std::max(x, cell.XMax() + half + CardClear);
+  }
+  // The screen shows at least the design width; a wider one shows more on either side.
+  float shownHalfW = std::max(Fit::HalfW, Fit::HalfH * float(Fit::W()) / float(std::max(Fit::H(), 1)));
+  p.x = std::max(CardX, std::min(x, shownHalfW - half - EdgeMargin));
+  return p;
+}
+
+Seq RecipeTray::HideLater(float d) {
+  co_await Wait(d);
+  Flip(false);
+}
+
+void RecipeTray::Flip(bool front) {
+  Node* c = card.Get();
+  if (!c) return;
+  showing = front;
+  Sfx::Play("card", 0.7f);
+
+  // A flip reversed halfway starts where the card is: the same width, the same side showing.
+  float start = 0;
+  if (Tween* old = flip.Get()) {
+    start = std::max(0.0f, old->dur - old->t);
+    old->killed = true;
+  }
+
+  Ref<Node> cardRef = c;
+  Ref<SpriteRenderer> faceRef = face, backRef = back;
+  Ref<Node> iconsRef = icons;
+  auto step = [cardRef, faceRef, backRef, iconsRef, front](float k) {
+    Node* n = cardRef.Get();
+    if (!n) return;
+    n->SetLocalScale({std::max(std::fabs(std::cos(eng::Pi * k)), 0.02f), 1, 1});
+    bool frontSide = k < 0.5f ? !front : front;
+    if (SpriteRenderer* f = faceRef.Get()) f->SetEnabled(frontSide);
+    if (Node* i = iconsRef.Get()) i->SetActive(frontSide);
+    if (SpriteRenderer* b = backRef.Get()) b->SetEnabled(!frontSide);
+  };
+  Tween& tw = Tw::Run(c, FlipTime, step, Ease::Linear);
+  tw.t = start;
+  flip = &tw;
+}
