@@ -85,8 +85,8 @@ struct ExtrasFixture : LevelFixture {
     Frames(40);
   }
 
-  // Sound `id` played after real second `since`.
-  static bool Played(const std::string& id, double since) { return LastPlay(id) > since; }
+  // Sound `id` played at or after real second `since`.
+  static bool Played(const std::string& id, double since) { return LastPlay(id) >= since; }
   // Loop `id` is sounding now.
   static bool LoopOn(const std::string& id) {
     auto& loops = Sfx::I()->loops;
