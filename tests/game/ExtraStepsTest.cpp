@@ -110,8 +110,8 @@ TEST_F(ExtraStepsTest, PourIsJudgedWhereThePressEnds) {
     EXPECT_EQ(juice->node->Parent(), group);
     EXPECT_LT(Dist(group->Position(), Extras::Beside(*L, true) + Vec3{0, 0.55f, 0}), Tol);
     EXPECT_NEAR(group->LocalScale().x, 0.5f, Tol);
-    EXPECT_EQ(bottle->sortingOrder, 59);
-    EXPECT_EQ(juice->sortingOrder, 58);
+    EXPECT_GT(juice->sortingOrder, 60) << "in front of the lid to come";
+    EXPECT_EQ(bottle->sortingOrder, juice->sortingOrder + 1);
   }
 }
 
@@ -245,7 +245,7 @@ TEST_F(ExtraStepsTest, AntIsShooedByATapNearItEvenWhileWalkingIn) {
     EXPECT_GT(ant->node->Position().x, 5.4f + 0.7f) << "off screen on the right";
     EXPECT_TRUE(L->BotNext().IsNone()) << "not yet within reach";
 
-    Seconds(1);
+    Seconds(1.2f);
     Vec3 at = ant->node->Position();
     ASSERT_GT(at.x, 2.5f) << "still walking in";
     ASSERT_LT(at.x, 5.4f);

@@ -22,6 +22,7 @@ namespace {
 
 constexpr Color JuiceCol{1, 0.62f, 0.15f, 0.9f};
 constexpr Color SmokeCol{0.85f, 0.85f, 0.9f, 0.8f};
+constexpr int AsideOrder = 62;  // the bottle at rest; its juice one below
 
 // Distance in the screen plane.
 float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
@@ -91,13 +92,15 @@ Seq PourStep::Run() {
   if (!bottle) co_return;
 
   // The half-size bottle comes to rest beside the box on the right, and stays with the box.
+  // It stands in front of the box and reaches up past the lid's lower edge, so it draws over
+  // the lid that comes later (order 60).
   Node* group = Art::Group("bottleGroup", L->box->root, {});
   group->SetPosition(bottle->node->Position());
   bottle->node->SetParent(group, true);
-  bottle->sortingOrder = 59;
+  bottle->sortingOrder = AsideOrder;
   if (fill) {
     fill->node->SetParent(group, true);
-    fill->sortingOrder = 58;
+    fill->sortingOrder = AsideOrder - 1;
   }
   Tw::Move(group, Extras::Beside(*L, true) + Vec3{0, 0.55f, 0}, 0.45f, Ease::OutBack);
   Tw::Scale(group, 0.5f, 0.45f, Ease::OutQuad);
@@ -215,8 +218,8 @@ Seq AntStep::Run() {
 BotAct AntStep::Bot() {
   if (!ant || shooed) return BotAct::Wait();
   Vec3 p = ant->node->Position();
-  // Where a finger can reach it.
-  if (p.x > VisibleHalfW() - 0.5f) return BotAct::Wait();
+  // Once it is all on screen, where a finger can reach it.
+  if (p.x > VisibleHalfW() - 1) return BotAct::Wait();
   return BotAct::Tap(p);
 }
 
