@@ -14,6 +14,7 @@
 #include "Core/Save.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
+#include "Level/Extras.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"
 #include "Mechanics/Mechanics.h"
@@ -62,15 +63,6 @@ float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
 // Height of the piece's sprite at scale 1; 1 without one.
 float SpriteH(const Food* f) { return f->sr && f->sr->sprite ? f->sr->sprite->Size().y : 1; }
 float SpriteW(const Food* f) { return f->sr && f->sr->sprite ? f->sr->sprite->Size().x : 1; }
-
-// The extra steps (napkin, juice box, shine...) plug in here; until they do, every extra is
-// skipped.
-std::unique_ptr<Step> MakeExtra(Extra e) {
-  (void)e;
-  return nullptr;
-}
-
-bool AfterLid(Extra e) { return e == Extra::Shine || e == Extra::Bow; }
 
 }  // namespace
 
@@ -164,11 +156,11 @@ Seq LevelScreen::Flow() {
     co_await RunStep(Mechanics::Make(t));
     PipDone();
   }
-  if (def.extra != Extra::None && !AfterLid(def.extra)) co_await RunStep(MakeExtra(def.extra));
+  if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   co_await RunStep(std::make_unique<LidStep>());
   PipDone();
-  if (AfterLid(def.extra)) co_await RunStep(MakeExtra(def.extra));
-  if (def.extra2 != Extra::None) co_await RunStep(MakeExtra(def.extra2));
+  if (!Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
+  if (def.extra2 != Extra::None) co_await RunStep(Extras::Make(def.extra2));
   co_await RunStep(std::make_unique<StickerStep>());
   PipDone();
   co_await Result::Show(this);

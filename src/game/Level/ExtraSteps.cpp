@@ -1,0 +1,360 @@
+#include "Level/ExtraSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+#include "Core/Art.h"
+#include "Core/Fit.h"
+#include "Core/Fx.h"
+#include "Core/Haptic.h"
+#include "Core/Pointer.h"
+#include "Core/Sfx.h"
+#include "Core/Tw.h"
+#include "Level/Box.h"
+#include "Level/Extras.h"
+#include "Level/LevelScreen.h"
+#include "Level/Steps.h"
+#include "engine/Renderer.h"
+
+namespace {
+
+constexpr Color JuiceCol{1, 0.62f, 0.15f, 0.9f};
+constexpr Color SmokeCol{0.85f, 0.85f, 0.9f, 0.8f};
+constexpr int AsideOrder = 62;  // the bottle at rest; its juice one below
+
+// Distance in the screen plane.
+float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
+
+// Half the width the screen shows: wider than the design width on a tablet.
+float VisibleHalfW() {
+  float aspect = float(std::max(Fit::W(), 1)) / float(std::max(Fit::H(), 1));
+  return std::max(Fit::HalfW, Fit::HalfH * aspect);
+}
+
+void StopLoop(std::string_view id) { Sfx::Loop(id, false, 0.6f, 1); }
+
+// Waits a frame at a time until `done`. The step's Tick, which switches loop `loop` on and off,
+// is not called while the level is paused, so the loop is hushed here meanwhile.
+Seq UntilDone(LevelScreen* L, std::function<bool()> done, std::string_view loop) {
+  while (!done()) {
+    if (L->paused) StopLoop(loop);
+    co_await NextFrame();
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PourStep
+
+Seq PourStep::Run() {
+  root = Art::Group("pour", L->work, {});
+  Vec3 P = L->WorkCenter + Vec3{0, 0.2f, 0};
+
+  SpriteRenderer* b = Art::Spr("p_bottle", root.Get(), P, 0, 52, true);
+  bottle = b;
+  float tall = std::min(0.8f * L->WorkH, 4.2f);
+  if (b->sprite && b->sprite->Size().y > 0) b->node->SetLocalScale(tall / b->sprite->Size().y);
+
+  // The juice shows only within the bottle's outline.
+  eng::SpriteMask* mask = b->node->Add<eng::SpriteMask>();
+  mask->sprite = b->sprite;
+  Vec3 size = b->WorldBounds().Size();
+  SpriteRenderer* juice =
+      Art::Quad(root.Get(), {P.x, P.y - size.y / 2, P.z}, {size.x, 0.01f}, JuiceCol, 51, "juice");
+  juice->maskInteraction = eng::MaskInteraction::VisibleInsideMask;
+  fill = juice;
+
+  float full = b->node->LocalScale().x;
+  b->node->SetLocalScale(0.2f * full);
+  Tw::Scale(b->node, full, 0.4f, Ease::OutBack);
+  Sfx::Play("pop_in", 0.7f);
+
+  co_await UntilDone(
+      L, [this] { return released || !bottle; }, "pour");
+  StopLoop("pour");
+  if (!bottle) co_return;
+
+  // No penalty either way; the line earns the bigger cheer.
+  Vec3 at = bottle->node->Position();
+  if (Good()) {
+    Sfx::Play("tada", 0.8f);
+    Fx::Sparkle(at, 12, 1, 80);
+    Haptic::Success();
+  } else {
+    Sfx::Play("ding", 0.6f);
+    Fx::Sparkle(at, 7, 0.7f, 80);
+    Haptic::Light();
+  }
+  co_await Wait(0.4f);
+  if (!bottle) co_return;
+
+  // The half-size bottle comes to rest beside the box on the right, and stays with the box.
+  // It stands in front of the box and reaches up past the lid's lower edge, so it draws over
+  // the lid that comes later (order 60).
+  Node* group = Art::Group("bottleGroup", L->box->root, {});
+  group->SetPosition(bottle->node->Position());
+  bottle->node->SetParent(group, true);
+  bottle->sortingOrder = AsideOrder;
+  if (fill) {
+    fill->node->SetParent(group, true);
+    fill->sortingOrder = AsideOrder - 1;
+  }
+  Tw::Move(group, Extras::Beside(*L, true) + Vec3{0, 0.55f, 0}, 0.45f, Ease::OutBack);
+  Tw::Scale(group, 0.5f, 0.45f, Ease::OutQuad);
+  co_await Wait(0.5f);
+}
+
+void PourStep::Tick() {
+  SpriteRenderer* b = bottle.Get();
+  if (released || !b) return;
+  if (Pointer::Pressed() && Dist(Pointer::Pos(), b->node->Position()) < GrabRadius) holding = true;
+  if (!holding) return;
+
+  if (Pointer::Down()) {
+    level = std::min(level + Rate * Time::dt, Overflow);
+    Sfx::Loop("pour", true, 0.55f, 0.85f + 0.4f * level);
+    ShowJuice();
+    if (Random::Chance(0.3f)) {
+      Bounds bb = b->WorldBounds();
+      Fx::Drops({bb.center.x, bb.center.y + bb.extents.y, 0}, 1, 60);
+    }
+    if (level >= Overflow) released = true;
+  } else {
+    released = true;
+  }
+}
+
+void PourStep::ShowJuice() {
+  SpriteRenderer* b = bottle.Get();
+  SpriteRenderer* juice = fill.Get();
+  if (!b || !juice) return;
+  Bounds bb = b->WorldBounds();
+  float w = bb.Size().x, h = bb.Size().y;
+  float j = std::max(h * eng::Clamp01(level) * 0.92f, 0.01f);
+  juice->node->SetLocalScale({w, j, 1});
+  juice->node->SetPosition({bb.center.x, bb.center.y - h / 2 + j / 2, 0});
+}
+
+BotAct PourStep::Bot() {
+  if (!bottle || released) return BotAct::Wait();
+  return BotAct::Hold(bottle->node->Position(), line / Rate);
+}
+
+void PourStep::Cleanup() {
+  StopLoop("pour");
+  Step::Cleanup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// ShakeStep
+
+Seq ShakeStep::Run() {
+  Node* box = L->box->root;
+  rest = box->LocalPosition();
+  Tw::Punch(box, box->LocalScale().x, 0.06f, 0.5f);
+  while (taps < Needed) co_await NextFrame();
+
+  Sfx::Play("perfect", 0.9f);
+  Haptic::Success();
+  Fx::Sparkle(L->box->Center(), 14, 1.4f, 80);
+  co_await Wait(0.5f);
+}
+
+BotAct ShakeStep::Bot() {
+  if (taps >= Needed) return BotAct::Wait();
+  return BotAct::Tap(L->box->Center());
+}
+
+void ShakeStep::OnTapWorld(Vec3 p) {
+  if (taps >= Needed || !L->box->Inside(p)) return;
+  taps++;
+  Sfx::Play("rattle", 0.9f, 1 + 0.08f * taps);
+  Haptic::Medium();
+  // A shake shudders around where the box is when it starts: from the rest position, so quick
+  // taps never leave the box off its place.
+  Node* box = L->box->root;
+  box->SetLocalPosition(rest);
+  Tw::Shake(box, 0.18f, 0.35f);
+  for (auto& s : L->box->slots)
+    if (Food* piece = s->item.Get()) Tw::Squash(piece->node, piece->slotScale, 0.12f, 0.3f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// AntStep
+
+Seq AntStep::Run() {
+  root = Art::Group("ant", L->work, {});
+  float y = L->box->World().y - 0.2f;  // just below the box body
+  // In from beyond the right edge, which a tablet shows farther out.
+  float edge = VisibleHalfW();
+  SpriteRenderer* a = Art::Spr("p_ant", root.Get(), {std::max(6.2f, edge + 0.8f), y, 0}, 1.5f, 70);
+  ant = a;
+  Tw::Move(a->node, {2.4f, y, 0}, 2.2f, Ease::Linear);
+  Sfx::Play("ant", 0.7f);
+
+  while (!shooed && ant) {
+    ant->node->SetLocalRotation(6 * std::sin(14 * float(Time::time)));
+    co_await NextFrame();
+  }
+  if (!ant) co_return;
+
+  Node* n = ant->node;
+  Tw::KillTarget(n);
+  Sfx::Play("giggle", 0.9f);
+  Fx::Hearts(n->Position() + Vec3{0, 0.6f, 0}, 2, 80);
+  Tw::Punch(n, n->LocalScale().x, 0.3f, 0.4f);
+  co_await Wait(0.45f);
+  if (!ant) co_return;
+
+  // It runs off to the right, and is gone from the screen before the step ends.
+  ant->flipX = true;
+  Tw::Move(ant->node, {std::max(7.0f, edge + 1), ant->node->Position().y, 0}, 1.2f, Ease::InQuad);
+  co_await Wait(1.2f);
+}
+
+BotAct AntStep::Bot() {
+  if (!ant || shooed) return BotAct::Wait();
+  Vec3 p = ant->node->Position();
+  // Once it is all on screen, where a finger can reach it.
+  if (p.x > VisibleHalfW() - 1) return BotAct::Wait();
+  return BotAct::Tap(p);
+}
+
+void AntStep::OnTapWorld(Vec3 p) {
+  if (ant && Dist(p, ant->node->Position()) < TapRadius) shooed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CandleStep
+
+Seq CandleStep::Run() {
+  // The candle belongs to the box, 0.5 above its centre.
+  root = Art::Group("candle", L->box->root, {});
+  SpriteRenderer* c = Art::Spr("p_candle", root.Get(), {}, 0, 75, true);
+  candle = c;
+  c->node->SetPosition(L->box->Center() + Vec3{0, 0.5f, 0});
+  float h = c->sprite ? c->sprite->Size().y : 0;
+  c->node->SetLocalScale(0);
+  Tw::Scale(c->node, 2 / std::max(h, 0.01f), 0.4f, Ease::OutBack);
+  Sfx::Play("pop_in", 0.7f);
+
+  co_await UntilDone(
+      L, [this] { return stage > 1 || !candle; }, "blow");
+  if (!candle) co_return;
+
+  Vec3 at = candle->node->Position();
+  Fx::Puff(at + Vec3{0, 0.9f, 0}, SmokeCol, 10, 0.5f, 80);
+  Sfx::Play("tada", 0.8f);
+  Fx::ConfettiBurst(L->box->Center(), 30, 0.7f, 85);
+  Haptic::Success();
+  co_await Wait(0.5f);
+  if (!candle) co_return;
+
+  Tw::Scale(candle->node, 0, 0.25f, Ease::InBack);
+  co_await Wait(0.3f);
+}
+
+void CandleStep::Tick() {
+  if (stage != 1) return;
+  if (!Pointer::Down()) {
+    StopLoop("blow");
+    return;
+  }
+  blow += Time::dt;
+  Sfx::Loop("blow", true, 0.5f, 1);
+  if (blow > BlowTime) {
+    stage = 2;
+    if (candle) candle->sprite = Art::S("p_candle");
+    StopLoop("blow");
+  }
+}
+
+BotAct CandleStep::Bot() {
+  if (stage == 0 && candle) return BotAct::Tap(candle->node->Position());
+  if (stage == 1) return BotAct::Hold(L->WorkCenter, 1.2f);
+  return BotAct::Wait();
+}
+
+void CandleStep::OnTapWorld(Vec3 p) {
+  if (stage != 0 || !candle) return;
+  Vec3 at = candle->node->Position();
+  if (Dist(p, at) >= TapRadius) return;
+  stage = 1;
+  candle->sprite = Art::S("p_candle_lit");
+  Sfx::Play("light", 0.9f);
+  Haptic::Light();
+  Fx::Sparkle(at + Vec3{0, 0.8f, 0}, 5, 0.4f, 80);
+}
+
+void CandleStep::Cleanup() {
+  StopLoop("blow");
+  Step::Cleanup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// RubStep
+
+Seq RubStep::Run() {
+  root = Art::Group("rub", L->work, {});
+  SpriteRenderer* t = sprinkles ? Art::Spr("p_shaker", root.Get(), L->WorkCenter, 1.6f, 210)
+                                : Art::Spr("fx_sparkle", root.Get(), L->WorkCenter, 1.4f, 210);
+  tool = t;
+  Tw::Punch(t->node, t->node->LocalScale().x, 0.3f, 0.6f);
+  last = Pointer::Pos();
+
+  co_await UntilDone(
+      L, [this] { return progress >= 1; }, "shake_loop");
+  StopLoop("shake_loop");
+  if (!sprinkles && L->box->lidR) co_await LidStep::Shine(L->box->lidR, 0.6f);
+
+  Sfx::Play("tada", 0.8f);
+  Haptic::Success();
+  Fx::Sparkle(L->box->Center(), 14, 1.4f, 90);
+  co_await Wait(0.4f);
+}
+
+void RubStep::Tick() {
+  if (progress >= 1) return;
+  const Box& box = *L->box;
+  Vec3 ptr = Pointer::Pos();
+  bool rubbing = Pointer::Down() && box.Inside(ptr);
+
+  if (SpriteRenderer* t = tool.Get()) {
+    Vec3 to = rubbing ? ptr + Vec3{0.3f, 0.6f, 0} : L->WorkCenter;
+    t->node->SetPosition(eng::Lerp(t->node->Position(), to, eng::Clamp01(14 * Time::dt)));
+  }
+
+  // A new press starts a new stroke: the jump from where the last one ended is no rubbing.
+  float moved = rubbing && !Pointer::Pressed() ? Dist(ptr, last) : 0;
+  last = ptr;
+  Sfx::Loop("shake_loop", rubbing && moved > 0.01f, 0.5f, 1);
+  if (!rubbing || moved <= 0.005f) return;
+
+  progress += moved * 0.09f + Time::dt * 0.1f;
+  if (sprinkles) {
+    if (!Random::Chance(0.5f)) return;
+    Color c = Fx::Confetti[size_t(Random::Range(0, int(Fx::Confetti.size())))];
+    Vec2 d;
+    do d = {Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)};
+    while (d.Length() > 1);
+    Vec3 at = box.foodRoot->InverseTransformPoint(ptr + Vec3{0.6f * d.x, 0.6f * d.y, 0});
+    SpriteRenderer* s = Art::Quad(box.foodRoot, at, {0.08f, 0.18f}, c, 56, "sprinkle");
+    s->node->SetLocalRotation(float(Random::Range(0, 180)));
+  } else if (Random::Chance(0.3f)) {
+    Fx::Sparkle(ptr, 2, 0.3f, 90);
+  }
+}
+
+BotAct RubStep::Bot() {
+  if (progress >= 1) return BotAct::Wait();
+  Vec3 c = L->box->Center();
+  return BotAct::Swipe(c + Vec3{-2, 0.3f, 0}, c + Vec3{2, -0.3f, 0}, 2.4f);
+}
+
+void RubStep::Cleanup() {
+  StopLoop("shake_loop");
+  Step::Cleanup();
+}
