@@ -75,6 +75,10 @@ Seq HiddenTray::Run() {
 }
 
 BotAct HiddenTray::Bot() {
+  // Nothing to do while the mat slides in (a tap would miss the moving covers) or once every
+  // piece is packed and the mat is on its way out.
+  if (!L || !L->box || !L->box->AnyFree(t.food)) return BotAct::Wait();
+  if (Node* r = root.Get(); r && r->Position().XY().Length() > 0.05f) return BotAct::Wait();
   // A piece still under its cover is named too: the drag presses just below the cover's
   // centre, which hits no piece and lifts the cover.
   if (BotAct a = BotDragToBox(); !a.IsNone()) return a;

@@ -47,7 +47,7 @@ void RotateTray::Follow::Update() {
 BotAct RotateTray::Bot() {
   for (const Ref<Food>& r : items) {
     Food* f = Food::Live(r);
-    if (f && !f->placed && f->rot != 0) return BotAct::Tap(f->node->Position());
+    if (f && !f->placed && f->rot != 0) return AtHome(f) ? BotAct::Tap(f->node->Position()) : BotAct::Wait();
   }
   return BotDragToBox();
 }
