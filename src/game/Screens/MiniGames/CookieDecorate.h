@@ -5,23 +5,16 @@
 
 #include <array>
 
-#include "Screens/MiniGames/MiniGame.h"
+#include "Screens/MiniGames/StampGame.h"
 
-class CookieDecorate : public MiniGame {
+class CookieDecorate : public StampGame {
  public:
   static constexpr std::array<const char*, 5> T{"f_berry", "f_blueberry", "fx_heart", "f_strawberry",
                                                 "st_06"};
 
-  SpriteRenderer* cookie = nullptr;
-  Items palette;  // the five stamp sources, in T order
-  Items stamps;   // the decorations stamped so far, oldest (lowest) first
+  SpriteRenderer*& cookie = base;
+  Items& palette = sources;  // the five stamp sources, in T order
+  Items& stamps = stamped;   // the decorations stamped so far, oldest (lowest) first
 
   void Setup() override;
-  void Tick() override;
-  // Drag the sources in turn to a random spot on the cookie.
-  BotAct Bot() override;
-
- private:
-  // The dragged source, let go: stamped when it is over the cookie, else sent back.
-  void Drop();
 };

@@ -5,22 +5,15 @@
 
 #include <array>
 
-#include "Screens/MiniGames/MiniGame.h"
+#include "Screens/MiniGames/StampGame.h"
 
-class PizzaToppings : public MiniGame {
+class PizzaToppings : public StampGame {
  public:
   static constexpr std::array<const char*, 4> T{"mg_pepperoni", "mg_mushroom", "mg_olive", "mg_pepper"};
 
-  SpriteRenderer* pizza = nullptr;
-  Items bins;      // the four topping sources, in T order
-  Items toppings;  // the toppings put on so far, oldest (lowest) first
+  SpriteRenderer*& pizza = base;
+  Items& bins = sources;      // the four topping sources, in T order
+  Items& toppings = stamped;  // the toppings put on so far, oldest (lowest) first
 
   void Setup() override;
-  void Tick() override;
-  // Drag the toppings in turn to a random spot on the pizza.
-  BotAct Bot() override;
-
- private:
-  // The dragged topping, let go: put on when it is over the pizza, else sent back.
-  void Drop();
 };

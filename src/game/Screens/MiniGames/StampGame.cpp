@@ -1,0 +1,75 @@
+#include "Screens/MiniGames/StampGame.h"
+
+#include "Core/Pointer.h"
+#include "Core/Tw.h"
+
+namespace {
+
+constexpr float PickRadius = 1;
+constexpr int StampOrder = 30;  // plus the number stamped before, so later ones lie on top
+constexpr int LiftOrder = 100;  // what TryPick adds to a picked item's order
+
+// A uniformly random point inside the unit circle.
+Vec3 InCircle() {
+  for (;;) {
+    Vec3 p{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), 0};
+    if (p.XY().Length() < 1) return p;
+  }
+}
+
+}  // namespace
+
+void StampGame::Build(const Look& l, int points) {
+  look = l;
+  goal = points;
+  base = Spr(look.base, {0, Mid() + 1.2f, 0}, look.baseW, 20);
+  float mid = float(look.sources.size() - 1) / 2;
+  for (size_t i = 0; i < look.sources.size(); i++)
+    sources.push_back(
+        Spr(look.sources[i], {(float(i) - mid) * look.sourceGap, PlayBot() + 1.4f, 0}, look.sourceW, 50));
+  MiniGame::Setup();
+}
+
+void StampGame::Tick() {
+  if (!Live(dragging)) {
+    dragging = nullptr;
+    if (!TryPick(sources, PickRadius)) return;
+  }
+  if (Pointer::Down())
+    DragFollow();
+  else
+    Drop();
+}
+
+void StampGame::Drop() {
+  SpriteRenderer* src = Live(dragging);
+  Vec3 at = At(src);
+  if ((at.XY() - At(base).XY()).Length() > look.dropRadius) {
+    DragReturn();
+    return;
+  }
+
+  // The copy is named after the sprite it shows, as Spr names every node.
+  float scale = look.stampScale * dragScale;
+  SpriteRenderer* copy = Spr(src->node->name, {}, 0, StampOrder + count);
+  copy->node->SetPosition(at);
+  copy->node->SetLocalScale(scale);
+  if (look.turn) copy->node->SetLocalRotation(float(Random::Range(-30, 30)));
+  stamped.push_back(copy);
+  Tw::Squash(copy->node, scale, 0.2f, 0.3f);
+  Score(at, look.sound, 0.03f);
+
+  // The source is back in the row at once; its lift may still be growing it, so stop that first.
+  dragging = nullptr;
+  Tw::KillTarget(src->node);
+  src->node->SetPosition(dragHome);
+  src->node->SetLocalScale(dragScale);
+  src->sortingOrder -= LiftOrder;
+}
+
+BotAct StampGame::Bot() {
+  if (sources.empty() || !base) return BotAct::Wait();
+  SpriteRenderer* src = Live(sources[size_t(count % int(sources.size()))]);
+  if (!src) return BotAct::Wait();
+  return BotAct::Drag(At(src), At(base) + InCircle() * look.botSpread, 0.4f);
+}
