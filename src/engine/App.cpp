@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
@@ -165,9 +166,20 @@ bool App::Init(const AppOptions& opt) {
 
 double App::FrameCpuMs() { return S().frameCpuMs; }
 
+namespace {
+
+// CPU seconds of the calling thread: a frame's own cost, whatever else the machine is doing.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 void App::Frame() {
   auto& s = S();
-  Uint64 begin = SDL_GetPerformanceCounter();
+  double begin = ThreadSeconds();
   PollEvents();
   Resources::Pump(Graphics::Ready());
   Uint64 now = SDL_GetPerformanceCounter();
@@ -193,7 +205,7 @@ void App::Frame() {
     Scene::ResumeEndOfFrame();
   }
   if (afterRender) afterRender();
-  s.frameCpuMs = double(SDL_GetPerformanceCounter() - begin) * 1000.0 / double(SDL_GetPerformanceFrequency());
+  s.frameCpuMs = (ThreadSeconds() - begin) * 1000.0;
   if (s.window) SDL_GL_SwapWindow(s.window);
   // Offscreen frames come faster than a software rasteriser draws them: without waiting, its
   // queue of frames (and the memory behind it) grows without bound.

@@ -17,6 +17,7 @@
 #include "Level/Extras.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"
+#include "Level/Stickers.h"
 #include "Mechanics/Mechanics.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
@@ -95,10 +96,25 @@ void LevelScreen::Build() {
   BuildHud();
   Sfx::Music(LevelData::ZoneMusic[def.zone]);
 
+  Preload();
+
   box->root->SetLocalScale(0.85f);
   Tw::Scale(box->root, 1, 0.5f, Ease::OutBack).Tag("screen");
   Sfx::Play("box_land", 0.7f);
   flow = StartSeq(Flow());
+}
+
+void LevelScreen::Preload() {
+  // What the later steps and the result show, so their pages decode behind the switch's fade
+  // rather than in a frame of play.
+  std::string kid = LevelData::ZoneKid[def.zone];
+  std::vector<std::string> keys{"tray_serving", "ui_shelf",   "ui_polaroid", "ui_ribbon", "ui_star",
+                                "ui_star_empty", "ui_mascot_jump", kid,        kid + "_a_1"};
+  for (const std::string& id : Stickers::Shelf(level)) keys.push_back(id);
+  for (Extra e : {def.extra, def.extra2})
+    if (e != Extra::None) keys.push_back("p_napkin");  // the props share one page
+  for (const std::string& k : keys)
+    if (SpritePtr sp = Art::S(k)) preloaded.push_back(std::move(sp));
 }
 
 void LevelScreen::FitBg(SpriteRenderer* bg) {

@@ -57,12 +57,15 @@ class LevelScreen : public View {
   bool stepHinted = false;
   bool paused = false;
   SeqHandle flow;
+  std::vector<SpritePtr> preloaded;  // held for the level's whole life
 
   // Screen
   void Build() override;
   void Tick() override;
   void Back() override { Pause(); }
   static void FitBg(SpriteRenderer* bg);
+  // Loads what the level shows later (trays, stickers, the result) while the screen is built.
+  void Preload();
   void BuildHud();
   void PipDone();
   Seq Flow();
