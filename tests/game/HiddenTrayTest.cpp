@@ -290,22 +290,21 @@ TEST_F(UncoverTest, BotFindsEveryPieceAndTheTrayTakesUnliftedCoversAlong) {
   EXPECT_FALSE(root);
 }
 
-TEST_F(UncoverTest, BotTapsCoversWhenNoPieceCanBeDragged) {
+TEST_F(UncoverTest, BotWaitsWhileTheMatMovesAndOnceTheCompartmentIsFull) {
   Open(8);
-  auto* h = Run<HiddenTray>({"ChickenCube", 2, Mech::Hidden, "", 0});
+  std::unique_ptr<Step> s = Mechanics::Make({"ChickenCube", 2, Mech::Hidden, "", 0});
+  auto* h = dynamic_cast<HiddenTray*>(s.get());
   ASSERT_NE(h, nullptr);
-  // With the compartment full (the tray notices next frame) nothing is dragged: a cover
-  // hiding a piece first, then any.
+  L->StartSeq(L->RunStep(std::move(s)));
+  Frames(3);
+  EXPECT_TRUE(h->Bot().IsNone()) << "the mat is still sliding in: a press would miss";
+  Seconds(0.7f);
+  EXPECT_FALSE(h->Bot().IsNone());
+
+  // Once the compartment is full the mat leaves: a cover, even one hiding a piece, is not
+  // worth a tap any more.
   Fill("ChickenCube");
-  SpriteRenderer* full = Covers(*h, true).front();
-  BotAct a = h->Bot();
-  ASSERT_EQ(a.kind, Food::K::Tap);
-  EXPECT_EQ(a.a, full->node->Position());
-  for (SpriteRenderer* c : Covers(*h, true)) h->Lift(c);
-  a = h->Bot();
-  ASSERT_EQ(a.kind, Food::K::Tap);
-  EXPECT_EQ(a.a, Covers(*h, false).front()->node->Position());
-  h->Lift(Covers(*h, false).front());
+  ASSERT_FALSE(Covers(*h, true).empty());
   EXPECT_TRUE(h->Bot().IsNone());
 }
 
