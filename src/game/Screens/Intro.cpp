@@ -5,6 +5,7 @@
 
 #include "Core/Fit.h"
 #include "Core/FrameAnim.h"
+#include "engine/Resources.h"
 #include "Core/Fx.h"
 #include "Core/Pointer.h"
 #include "Core/Sfx.h"
@@ -30,7 +31,18 @@ Vec2 BgSize(const SpriteRenderer* bg) {
 
 }  // namespace
 
+Seq IntroScreen::Prefetch() {
+  co_await Until([] { return !Game::Busy(); });
+  eng::Resources::SetAsync(Game::AsyncLoads);
+  std::vector<std::string> keys{"ui_mascot_jump", "ui_mascot_wave", "ui_logo"};
+  for (int i = 1; i <= 8; i++) keys.push_back("mi_" + std::to_string(i));
+  for (const std::string& k : keys)
+    if (SpritePtr s = Art::S(k)) later.push_back(std::move(s));
+  eng::Resources::SetAsync(false);
+}
+
 void IntroScreen::Build() {
+  StartSeq(Prefetch());
   SpriteRenderer* bg = Art::Spr("bg_intro", root, {}, 0, 0, false, "bg");
   LevelScreen::FitBg(bg);
 

@@ -7,6 +7,7 @@
 // Timeline, game seconds: walk 2.7, jump 0.55, landed with the logo 0.3, hops 1.5, leave.
 
 #include <string>
+#include <vector>
 
 #include "Core/Art.h"
 #include "Core/Game.h"
@@ -35,6 +36,9 @@ class IntroScreen : public View {
   // The intro sequence; the background pans from +pan to -pan while the mascot walks in from
   // beyond halfW, half the visible width.
   Seq Play(SpriteRenderer* bg, float pan, float halfW);
+  // Once the screen shows, loads what the jump, the landing and the logo show, on workers, so
+  // none of them stalls a frame of the walk.
+  Seq Prefetch();
 
  private:
   // The parts of Play, in order.
@@ -49,4 +53,5 @@ class IntroScreen : public View {
   Vec3 shadowRest{1, 1, 1};  // the shadow's scale while the mascot stands
   float feet = 0;            // the ground line, world y
   float y = 0;               // the mascot's centre line when standing
+  std::vector<SpritePtr> later;  // held while the intro runs
 };
