@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
@@ -227,6 +228,7 @@ void App::Run(int maxFrames) {
 void App::Shutdown() {
   auto& s = S();
   Scene::Clear();
+  Audio::Close();  // else OpenAL Soft reports the device left open at exit
   Graphics::Shutdown();
   if (s.gl) SDL_GL_DeleteContext(s.gl);
   if (s.window) SDL_DestroyWindow(s.window);
