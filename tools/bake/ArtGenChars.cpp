@@ -164,7 +164,8 @@ GenOut MascotG(const GenCtx& c) {
     // Breathing over eight frames, with a blink on the sixth.
     double t = (frame - 1) / 8.0 * 2 * M_PI;
     p.sy = 1 + 0.03 * std::sin(t), p.sx = 1 - 0.02 * std::sin(t);
-    p.armL = 150 + 8 * std::sin(t), p.armR = 30 - 8 * std::sin(t);
+    // The left hand rests low by the body: on the menu the mascot stands beside a cupcake.
+    p.armL = 118 + 8 * std::sin(t), p.armR = 30 - 8 * std::sin(t);
     p.look = 0.4 * std::sin(t / 2);
     if (frame == 6) p.eyes = Eyes::Closed;
   } else if (pose == "walk") {

@@ -272,6 +272,21 @@ GenOut Menu(const GenCtx& c) {
     Flower(s, W * (0.1 + 0.16 * i), H * (0.53 + 0.015 * (i % 2)), 20, i % 2 ? pal::Pink : pal::Yellow,
            ow * 0.5);
   Table(s, W, H, H * 0.57, pal::Wood, ow, true, pal::Purple.Light(0.3));
+  // An embroidered lace band across the cloth, so that the stretch between the box and the PLAY
+  // button of a tall phone is not an empty check; on shorter screens it runs behind the button.
+  const double by = H * 0.655, bh = 130, bx = W * 0.05, bw = W * 0.9;
+  std::string lace = Fmt("M%.2f %.2fh%.2fv%.2fh%.2fz", bx, by, bw, bh, -bw);
+  for (double x = bx + 20; x < bx + bw; x += 40) lace += Circle(x, by, 16) + Circle(x, by + bh, 16);
+  s.Path(lace, Col{1, 1, 1, 0.6});
+  s.Line(Fmt("M%.2f %.2fh%.2fM%.2f %.2fh%.2f", bx, by + 18, bw, bx, by + bh - 18, bw),
+         pal::Purple.Light(0.45).Alpha(0.8), 5);
+  for (int i = 0; i < 7; i++) {
+    double x = bx + bw * (i + 0.5) / 7, y = by + bh / 2;
+    if (i % 2)
+      Flower(s, x, y, 24, pal::Yellow, ow * 0.5);
+    else
+      s.Soft(Heart(x, y + 4, 62), pal::Pink, ow * 0.5, false);
+  }
   return {s.Done()};
 }
 
