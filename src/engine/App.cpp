@@ -4,9 +4,11 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
@@ -33,7 +35,6 @@ struct State {
   bool quit = false;
   AppOptions opt;
   Uint64 last = 0;
-  Rect blitRect;  // where an emulated target is shown in the window, pixels
   bool presented = false;
 };
 
@@ -58,10 +59,9 @@ void UpdateScreenSize() {
 Vec2 ToCameraPixels(float wx, float wy) {
   Vec2 p{wx, float(Screen::height) - wy};
   Camera* cam = Camera::Main();
-  if (!cam || !cam->target) return p;
-  Rect r = S().blitRect;
-  if (r.w <= 0 || r.h <= 0) return p;
-  return {(p.x - r.x) / r.w * cam->target->Width(), (p.y - r.y) / r.h * cam->target->Height()};
+  if (!cam || !cam->target || S().offscreen) return p;
+  int pw = cam->target->Width(), ph = cam->target->Height();
+  return App::WindowToPicture(p, App::LetterboxRect(Screen::width, Screen::height, pw, ph), pw, ph);
 }
 
 Vec2 WindowScale() {
@@ -195,11 +195,8 @@ void App::Frame() {
     Graphics::Render(*cam);
     Scene::ResumeEndOfFrame();
     if (cam->target && !s.offscreen) {
-      // Letterbox the emulated screen into the window.
-      float tw = float(cam->target->Width()), th = float(cam->target->Height());
-      float k = std::min(Screen::width / tw, Screen::height / th);
-      s.blitRect = {(Screen::width - tw * k) / 2, (Screen::height - th * k) / 2, tw * k, th * k};
-      Graphics::Blit(cam->target->ColorTexture()->GLId(), Screen::width, Screen::height, s.blitRect);
+      Rect box = LetterboxRect(Screen::width, Screen::height, cam->target->Width(), cam->target->Height());
+      Graphics::Blit(cam->target->ColorTexture()->GLId(), Screen::width, Screen::height, box);
     }
   } else {
     Scene::ResumeEndOfFrame();
@@ -220,6 +217,20 @@ void App::Frame() {
   }
 }
 
+Rect App::LetterboxRect(int ww, int wh, int pw, int ph) {
+  if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return {0, 0, float(std::max(ww, 0)), float(std::max(wh, 0))};
+  float k = std::min(float(ww) / float(pw), float(wh) / float(ph));
+  // Whole pixels: a box a fraction of a pixel off would shift the picture against its taps.
+  float w = std::clamp(std::round(float(pw) * k), 1.0f, float(ww));
+  float h = std::clamp(std::round(float(ph) * k), 1.0f, float(wh));
+  return {std::floor((float(ww) - w) / 2), std::floor((float(wh) - h) / 2), w, h};
+}
+
+Vec2 App::WindowToPicture(Vec2 windowPx, Rect box, int pw, int ph) {
+  if (box.w <= 0 || box.h <= 0) return windowPx;
+  return {(windowPx.x - box.x) / box.w * float(pw), (windowPx.y - box.y) / box.h * float(ph)};
+}
+
 void App::Run(int maxFrames) {
   auto& s = S();
   for (int n = 0; !s.quit && !Platform::QuitRequested() && (maxFrames < 0 || n < maxFrames); n++) Frame();
@@ -229,6 +240,7 @@ void App::Run(int maxFrames) {
 void App::Shutdown() {
   auto& s = S();
   Scene::Clear();
+  Audio::Close();  // else OpenAL Soft reports the device left open at exit
   Graphics::Shutdown();
   if (s.gl) SDL_GL_DeleteContext(s.gl);
   if (s.window) SDL_DestroyWindow(s.window);

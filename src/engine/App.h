@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/Math.h"
+
 namespace eng {
 
 struct AppOptions {
@@ -34,6 +36,13 @@ class App {
   // sequences and draw submission, not the wait for the GPU or the swap.
   static double FrameCpuMs();
   static void Shutdown();
+
+  // Letterboxing an emulated picture into the window (pixels, origin lower left)
+  // Where a picture of pw x ph is shown in a window of ww x wh: as large as fits, centred, on
+  // whole pixels, so that it is drawn and hit-tested through the same rectangle.
+  static Rect LetterboxRect(int ww, int wh, int pw, int ph);
+  // A window pixel to the picture's pixels through `box`: the box's corners are the picture's.
+  static Vec2 WindowToPicture(Vec2 windowPx, Rect box, int pw, int ph);
 
   // Called after each frame is rendered and its end-of-frame waits resumed, before it is
   // presented (the desktop's --shot takes its screenshot here).

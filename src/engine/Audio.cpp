@@ -10,6 +10,11 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#define LUNCHBOX_ALSA 1
+#endif
+
 // The implementation is in the stb library; this is only its declarations.
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -53,6 +58,25 @@ bool InTestRun() {
   return v && *v;
 }
 
+#ifdef LUNCHBOX_ALSA
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card OpenAL Soft and ALSA each write their failures to stderr, a dozen lines
+// before the game says once that it is silent. Muted unless ALSOFT_LOGLEVEL asks for them.
+void QuietSoundLibraries() {
+  static bool done = false;
+  if (done || std::getenv("ALSOFT_LOGLEVEL")) return;
+  done = true;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);  // read by OpenAL Soft on its first call
+#ifdef LUNCHBOX_ALSA
+  // The same library OpenAL Soft loads for its ALSA backend; kept loaded with the handler.
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+#endif
+}
+
 }  // namespace
 
 bool Audio::Ready() {
@@ -69,6 +93,7 @@ bool Audio::Open() {
   s.mode = State::Mode::Silent;
   if (InTestRun()) return false;
 
+  QuietSoundLibraries();
   s.device = alcOpenDevice(nullptr);
   if (s.device) s.context = alcCreateContext(s.device, nullptr);
   if (!s.context || !alcMakeContextCurrent(s.context)) {

@@ -426,7 +426,7 @@ DesktopAdSdk::Geo DesktopAdSdk::CurrentGeo() {
     g.w = cam->PixelWidth();
     g.h = cam->PixelHeight();
   }
-  g.safe = Screen::safeArea;
+  g.safe = Screen::emulatedSafeArea.w > 0 ? Screen::emulatedSafeArea : Screen::safeArea;
   return g;
 }
 
@@ -443,7 +443,7 @@ void DesktopAdSdk::BuildOverlay() {
   float halfH = g.halfH, halfW = halfH * float(std::max(g.w, 1)) / float(std::max(g.h, 1));
   float u = std::min(halfW, halfH * 0.5625f) / 5.4f;  // one unit of a 10.8-wide layout
   float k = 2 * halfH / float(std::max(g.h, 1));      // world units per pixel
-  float topInset = std::max(0.0f, float(Screen::height) - g.safe.YMax()) * k;
+  float topInset = std::max(0.0f, float(g.h) - g.safe.YMax()) * k;
 
   Node* o = Node::Create("ad_overlay", root);
   o->SetLocalPosition({g.cam.x, g.cam.y, 0});

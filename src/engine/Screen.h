@@ -17,6 +17,9 @@ class Screen {
   // Pixels per dp while the game emulates another screen (0: use dpi); platform views such
   // as ad banners size themselves by it.
   static inline float emulatedPxPerDp = 0;
+  // The emulated screen's safe area in its own pixels (w 0: no emulation); platform views
+  // such as ad banners keep to it instead of the window's.
+  static inline Rect emulatedSafeArea;
 
   // Sets the size; the safe area becomes the whole screen.
   static void SetSize(int w, int h) {

@@ -601,26 +601,41 @@ struct DesktopAdsTest : AdsTest {
 
 }  // namespace
 
+// The strip lies below the top inset: a device's own notch, or the one an emulated screen is
+// given (--res with --insets), which the window's safe area knows nothing of.
 TEST_F(DesktopAdsTest, BannerSitsInTheReservedStrip) {
   struct Case {
     int w, h;
-  } cases[] = {{1080, 2400}, {1536, 2048}};
+    float deviceTop;  // the device's top inset, pixels
+    bool emulated;
+    Vec2 insets;  // emulated top and bottom insets, pixels
+  } cases[] = {
+      {1080, 2400, 0, false, {}},        {1536, 2048, 0, false, {}},
+      {1080, 2400, 120, false, {}},      {1080, 2400, 0, true, {120, 60}},
+      {1536, 2048, 0, true, {120, 60}},  {720, 1280, 0, true, {}},
+  };
   for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " device inset " << c.deviceTop
+                                    << (c.emulated ? " emulated" : ""));
     Ads::Reset();
     Scene::Clear();
     Fit::Reset();
     Fit::BannerDp = 56;
     eng::Screen::SetSize(c.w, c.h);
+    eng::Screen::safeArea = {0, 0, float(c.w), float(c.h) - c.deviceTop};
+    if (c.emulated) Fit::OverrideRes = {c.w, c.h}, Fit::EmuInsets = c.insets;
     Node::Create("cam")->Add<eng::Camera>();
     Fit::Setup();
     StartDesktop();
     Node* banner = desk->ViewNode(F::Banner, AdIds::Banner);
-    ASSERT_NE(banner, nullptr) << c.w;
+    ASSERT_NE(banner, nullptr);
     auto* creative = banner->Find("border")->Get<eng::SpriteRenderer>();
     Bounds b = creative->WorldBounds();
-    EXPECT_LE(b.center.y + b.extents.y, Fit::BannerTop + 1e-3) << c.w;
-    EXPECT_GE(b.center.y - b.extents.y, Fit::Top - 1e-3) << c.w;
-    EXPECT_GT(b.extents.y * 2, 0.8f * Fit::BannerH()) << c.w << ": fills most of the strip";
+    float inset = (c.deviceTop + c.insets.x) * 2 * Fit::HalfH / float(c.h);  // world units
+    EXPECT_NEAR(Fit::BannerTop, Fit::HalfH - inset, 1e-3) << "the strip starts below the inset";
+    EXPECT_LE(b.center.y + b.extents.y, Fit::BannerTop + 1e-3);
+    EXPECT_GE(b.center.y - b.extents.y, Fit::Top - 1e-3);
+    EXPECT_GT(b.extents.y * 2, 0.8f * Fit::BannerH()) << "fills most of the strip";
     EXPECT_GE(creative->sortingOrder, 5000) << "above the fader";
   }
 }

@@ -347,13 +347,61 @@ TEST_F(MapScreenTest, LockedNodesShakeAndOnlyTheFirstOffersAnUnlock) {
   EXPECT_EQ(unlock->sr->sortingOrder, p->order + 5);
   EXPECT_EQ(unlock->node->Parent(), p->panel);
 
-  // The map's own buttons are asleep under the popup; the back key closes only the popup.
+  // The map's own buttons are asleep under the popup: a tap there only closes it.
   Tap(Home(1));
   EXPECT_FALSE(Game::Busy());
+  EXPECT_EQ(Popup::Top(), nullptr);
+
+  // The back key closes only the popup.
+  Tap(Home(2));
+  ASSERT_NE(Popup::Top(), nullptr);
   Frame([] { eng::Input::BackKey(); });
   EXPECT_EQ(Popup::Top(), nullptr);
   Seconds(0.5f);
   EXPECT_EQ(Shown<MapScreen>(), M);
+}
+
+// With no back key (iOS) the unlock question must close without the ad: a tap on the dimmed
+// backdrop closes it; a tap on the panel, or a press that ends on it, leaves it open.
+TEST_F(MapScreenTest, ATapOnTheBackdropClosesTheUnlockQuestionWithoutAnAd) {
+  struct Case {
+    const char* name;
+    Vec3 down, up;  // world points; the panel is 6.8 x 5.8 around the origin
+    bool closes;
+  };
+  const Case cases[] = {
+      {"below the panel", {0, -8, 0}, {0, -8, 0}, true},
+      {"beside the panel", {-5, 1, 0}, {-5, 1, 0}, true},
+      {"on the panel's corner", {3, 2.5f, 0}, {3, 2.5f, 0}, false},
+      {"on the lock", {0, 0.95f, 0}, {0, 0.95f, 0}, false},
+      {"from the backdrop onto the panel", {0, -8, 0}, {0, 0.95f, 0}, false},
+      {"from the panel onto the backdrop", {3, 2.5f, 0}, {0, -8, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owned = std::make_unique<HeldAds>();
+    HeldAds* ads = owned.get();
+    Ads::Provider = std::move(owned);
+    Save::D().unlocked = 1;
+    ASSERT_NE(OpenMap(), nullptr);
+    Tap(Home(2));
+    ASSERT_NE(Popup::Top(), nullptr);
+    Seconds(0.5f);  // the panel has popped in
+
+    Down(c.down);
+    if (c.up != c.down) Move(c.up);
+    Up(c.up);
+    Seconds(0.5f);
+    EXPECT_EQ(Popup::Top() == nullptr, c.closes);
+    EXPECT_TRUE(ads->shown.empty()) << "no ad";
+    EXPECT_EQ(Save::D().unlocked, 1);
+    EXPECT_EQ(Shown<MapScreen>(), M);
+    Popup::CloseAll();
+  }
+
+  // Once closed, the map answers again.
+  Tap(Home(1));
+  EXPECT_TRUE(Game::Busy());
 }
 
 TEST_F(MapScreenTest, UnlockingForAWatchedVideoSavesAndStartsTheLevel) {

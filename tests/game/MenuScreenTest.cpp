@@ -218,10 +218,13 @@ TEST_F(MenuScreenTest, SettingsTogglesAreSavedAndDoneCloses) {
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->label->text, "DONE");
 
-  // The screen's buttons do not answer under the popup.
+  // The screen's buttons do not answer under the popup: a tap there only closes it.
   ASSERT_TRUE(Press("play"));
   Frames(2);
   EXPECT_FALSE(Game::Busy());
+  EXPECT_EQ(Popup::Top(), nullptr);
+  ASSERT_TRUE(Press("settings"));
+  Seconds(0.4f);
 
   ASSERT_TRUE(Press("toggle_0"));
   ASSERT_TRUE(Press("toggle_2"));
@@ -233,6 +236,16 @@ TEST_F(MenuScreenTest, SettingsTogglesAreSavedAndDoneCloses) {
   EXPECT_FALSE(Save::D().vibration);
 
   ASSERT_TRUE(Press("done"));
+  Seconds(0.4f);
+  EXPECT_EQ(Popup::Top(), nullptr);
+
+  // Without a back key a tap on the backdrop closes it too; one on the panel does not.
+  ASSERT_TRUE(Press("settings"));
+  Seconds(0.4f);
+  Tap(Popup::Top()->panel->Position() + Vec3{3, 3.5f, 0});
+  Seconds(0.4f);
+  EXPECT_EQ(TopTitle(), "SETTINGS");
+  Tap({0, Fit::Bottom + 1, 0});
   Seconds(0.4f);
   EXPECT_EQ(Popup::Top(), nullptr);
 }

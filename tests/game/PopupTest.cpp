@@ -26,7 +26,10 @@ namespace {
 
 // Stands in for the game shell: the button pass first thing every frame.
 struct Shell : Component {
-  void Update() override { Btn::Tick(); }
+  void Update() override {
+    Btn::Tick();
+    Popup::Tick();
+  }
 };
 
 struct PopupTest : PointerFixture {
@@ -225,6 +228,39 @@ TEST_F(PopupTest, BackClosesOnlyTheTopPopupOrRunsItsCallback) {
   Seconds(0.5f);
   EXPECT_EQ(Scene::FindTop("popup_Settings"), nullptr);
   EXPECT_NE(Scene::FindTop("popup_Pause"), nullptr);
+}
+
+// A backdrop tap runs Back only on popups that ask for it; every other popup ignores it, and a
+// tap on a stacked popup's backdrop reaches only the top one.
+TEST_F(PopupTest, BackdropTapRunsBackOnlyWhereThePopupAsksForIt) {
+  struct Case {
+    const char* name;
+    bool optIn, withOnBack;
+    bool closes;
+    int backs;
+  };
+  const Case cases[] = {
+      {"asks, closes itself", true, false, true, 0},
+      {"asks, own back action", true, true, false, 1},
+      {"as given", false, false, false, 0},
+      {"as given, own back action", false, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Popup* lower = Popup::Open("Lower", 8, 8);
+    lower->closeOnBackdrop = true;
+    int backs = 0;
+    Popup* p = Popup::Open("Top", 6, 4, c.withOnBack ? std::function<void()>([&] { backs++; }) : nullptr);
+    p->closeOnBackdrop = c.optIn;
+    Seconds(0.5f);
+
+    Tap({0, -7, 0});
+    EXPECT_EQ(Popup::Top() != p, c.closes);
+    EXPECT_EQ(backs, c.backs);
+    EXPECT_NE(Popup::Top(), nullptr) << "the popup below stays";
+    Popup::CloseAll();
+    Frame();
+  }
 }
 
 TEST_F(PopupTest, ClosingPopupCannotBeClickedAndClosesOnce) {

@@ -48,10 +48,11 @@ void Mascot(Svg& s, double cx, double ground, double bw, const MascotPose& p) {
            fy = ground - footH / 2 - p.lift - (i ? p.footRy : p.footLy);
     s.Soft(Ellipse(fx, fy, bw * 0.15, footH / 2), Body.Dark(0.25), ow);
   }
-  // Arms behind the body: a rounded stick from the shoulder with a round hand.
+  // Arms behind the body: a rounded stick from the shoulder with a round hand, short enough that
+  // a hand stays inside the canvas (the result perches the mascot near the screen's edge).
   for (int i = 0; i < 2; i++) {
     double a = (i ? p.armR : p.armL) * M_PI / 180;
-    double sxp = cx + (i ? 1 : -1) * rx * 0.82, syp = bodyCy + ry * 0.05, len = bw * 0.34;
+    double sxp = cx + (i ? 1 : -1) * rx * 0.82, syp = bodyCy + ry * 0.05, len = bw * 0.28;
     double ex = sxp + std::cos(a) * len, ey = syp + std::sin(a) * len;
     s.Line(Fmt("M%.2f %.2fL%.2f %.2f", sxp, syp, ex, ey), pal::Ink, bw * 0.12 + ow * 2);
     s.Line(Fmt("M%.2f %.2fL%.2f %.2f", sxp, syp, ex, ey), Body.Dark(0.08), bw * 0.12);
@@ -149,11 +150,11 @@ GenOut MascotG(const GenCtx& c) {
   const double bw = c.w * 0.62, cx = c.w / 2.0, ground = c.h - 6;
   MascotPose p;
   if (pose == "wave") {
-    p.armR = -70, p.armL = 150, p.mouth = Mouth::Open, p.tilt = -3;
+    p.armR = -70, p.armL = 130, p.mouth = Mouth::Open, p.tilt = -3;
   } else if (pose == "wink") {
     p.eyes = Eyes::Wink, p.mouth = Mouth::Grin, p.armR = -40, p.armL = 140, p.tilt = 2;
   } else if (pose == "jump") {
-    p.lift = c.h * 0.05, p.armL = 215, p.armR = -35, p.eyes = Eyes::Happy, p.mouth = Mouth::Grin,
+    p.lift = c.h * 0.05, p.armL = 232, p.armR = -52, p.eyes = Eyes::Happy, p.mouth = Mouth::Grin,
     p.footLy = bw * 0.06, p.footRy = bw * 0.06, p.footL = -bw * 0.05, p.footR = bw * 0.05, p.sy = 1.04,
     p.sx = 0.97;
   } else if (pose == "sleep") {
@@ -163,7 +164,8 @@ GenOut MascotG(const GenCtx& c) {
     // Breathing over eight frames, with a blink on the sixth.
     double t = (frame - 1) / 8.0 * 2 * M_PI;
     p.sy = 1 + 0.03 * std::sin(t), p.sx = 1 - 0.02 * std::sin(t);
-    p.armL = 150 + 8 * std::sin(t), p.armR = 30 - 8 * std::sin(t);
+    // The left hand rests low by the body: on the menu the mascot stands beside a cupcake.
+    p.armL = 118 + 8 * std::sin(t), p.armR = 30 - 8 * std::sin(t);
     p.look = 0.4 * std::sin(t / 2);
     if (frame == 6) p.eyes = Eyes::Closed;
   } else if (pose == "walk") {
@@ -304,8 +306,8 @@ GenOut KidG(const GenCtx& c) {
   const double w = c.w * 0.94;
   if (frame == 0)
     DrawKid(s, Kids[who], c.w / 2.0, c.h - 4, w, 0, 0, false);
-  else
-    DrawKid(s, Kids[who], c.w / 2.0, c.h - 4, w, waves[(frame - 1) % 4], bobs[(frame - 1) % 4] * c.w / 340.0,
+  else  // The result stands the waving kid on its button shelf, which hides the frame's lower third.
+    DrawKid(s, Kids[who], c.w / 2.0, c.h * 0.68, w, waves[(frame - 1) % 4], bobs[(frame - 1) % 4] * c.w / 340.0,
             true);
   return {s.Done()};
 }

@@ -172,7 +172,11 @@ GenOut School(const GenCtx& c) {
     s.Path(font.Text("ABC", bx + bw * 0.06, by + bh * 0.88, bh * 0.26), Col{1, 1, 1, 0.85});
     s.Path(font.Text("1 2 3", bx + bw * 0.62, by + bh * 0.88, bh * 0.22), Col{1, 0.95, 0.7, 0.85});
   }
-  s.Line(Star(bx + bw * 0.86, by + bh * 0.4, 55, 24, 5, 6), Col{1, 1, 0.7, 0.9}, 8);
+  // A chalk apple, not a star: the result's stars stand in front of this board.
+  double ax = bx + bw * 0.86, ay = by + bh * 0.45;
+  s.Line(Circle(ax, ay, 44), Col{1, 0.75, 0.7, 0.9}, 8);
+  s.Line(Fmt("M%.2f %.2fq4 -26 14 -40", ax, ay - 40), Col{1, 1, 0.8, 0.9}, 8);
+  s.Line(Fmt("M%.2f %.2fq22 -22 44 -8q-22 22 -44 8z", ax + 6, ay - 58), Col{0.75, 1, 0.7, 0.9}, 6);
   s.Line(Fmt("M%.2f %.2fq40 -60 80 0t80 0", bx + bw * 0.08, by + bh * 0.82), Col{1, 0.8, 0.9, 0.9}, 8);
   s.Soft(RoundRect(bx + bw * 0.4, by + bh + 24, 200, 26, 10), pal::Wood.Dark(0.1), ow * 0.7);
   Bunting(s, 0, W, H * 0.05, 40, 70, ow);
@@ -268,6 +272,21 @@ GenOut Menu(const GenCtx& c) {
     Flower(s, W * (0.1 + 0.16 * i), H * (0.53 + 0.015 * (i % 2)), 20, i % 2 ? pal::Pink : pal::Yellow,
            ow * 0.5);
   Table(s, W, H, H * 0.57, pal::Wood, ow, true, pal::Purple.Light(0.3));
+  // An embroidered lace band across the cloth, so that the stretch between the box and the PLAY
+  // button of a tall phone is not an empty check; on shorter screens it runs behind the button.
+  const double by = H * 0.655, bh = 130, bx = W * 0.05, bw = W * 0.9;
+  std::string lace = Fmt("M%.2f %.2fh%.2fv%.2fh%.2fz", bx, by, bw, bh, -bw);
+  for (double x = bx + 20; x < bx + bw; x += 40) lace += Circle(x, by, 16) + Circle(x, by + bh, 16);
+  s.Path(lace, Col{1, 1, 1, 0.6});
+  s.Line(Fmt("M%.2f %.2fh%.2fM%.2f %.2fh%.2f", bx, by + 18, bw, bx, by + bh - 18, bw),
+         pal::Purple.Light(0.45).Alpha(0.8), 5);
+  for (int i = 0; i < 7; i++) {
+    double x = bx + bw * (i + 0.5) / 7, y = by + bh / 2;
+    if (i % 2)
+      Flower(s, x, y, 24, pal::Yellow, ow * 0.5);
+    else
+      s.Soft(Heart(x, y + 4, 62), pal::Pink, ow * 0.5, false);
+  }
   return {s.Done()};
 }
 

@@ -340,20 +340,23 @@ GenOut Lock(const GenCtx& c) {
 GenOut ChefHat(const GenCtx& c) {
   Svg s(c.w, c.h);
   double ow = Svg::Ow(c.w), W = c.w, H = c.h;
-  std::string puff = Circle(W * 0.3, H * 0.42, W * 0.2) + Circle(W * 0.5, H * 0.3, W * 0.24) +
-                     Circle(W * 0.7, H * 0.42, W * 0.2) +
-                     RoundRect(W * 0.2, H * 0.4, W * 0.6, H * 0.26, W * 0.05);
-  std::string band = RoundRect(W * 0.22, H * 0.6, W * 0.56, H * 0.3, W * 0.06);
-  s.Soft(band, pal::White.Dark(0.05), ow);
-  s.Path(puff, "none", Svg::Css(pal::Ink), ow * 2);
-  s.Path(puff, s.LinearV({{0, pal::White}, {1, pal::Lavender}}));
-  s.Line(Fmt("M%.2f %.2fQ%.2f %.2f %.2f %.2f", W * 0.36, H * 0.5, W * 0.4, H * 0.42, W * 0.44, H * 0.5),
-         pal::Lavender.Dark(0.15), ow * 0.6);
-  s.Line(Fmt("M%.2f %.2fQ%.2f %.2f %.2f %.2f", W * 0.56, H * 0.5, W * 0.6, H * 0.42, W * 0.64, H * 0.5),
-         pal::Lavender.Dark(0.15), ow * 0.6);
-  for (int i = 1; i <= 2; i++)
-    s.Line(Fmt("M%.2f %.2fV%.2f", W * (0.22 + 0.56 * i / 3), H * 0.68, H * 0.84), pal::Lavender.Dark(0.2),
-           ow * 0.6);
+  // One puffed crown over a plain band. The crown's parts are filled one by one over a single
+  // outline, so no inner edge shows through (inner arcs read as eyes, band stripes as teeth).
+  const std::string parts[] = {Circle(W * 0.29, H * 0.43, W * 0.19), Circle(W * 0.71, H * 0.43, W * 0.19),
+                               Circle(W * 0.5, H * 0.31, W * 0.24),
+                               RoundRect(W * 0.25, H * 0.4, W * 0.5, H * 0.28, W * 0.04)};
+  std::string crown;
+  for (const std::string& p : parts) crown += p;
+  std::string band = RoundRect(W * 0.23, H * 0.64, W * 0.54, H * 0.22, W * 0.05);
+  s.Soft(band, pal::White.Dark(0.04), ow);
+  s.Path(crown, "none", Svg::Css(pal::Ink), ow * 2);
+  for (const std::string& p : parts) s.Path(p, pal::White.Mix(pal::Lavender, 0.12));
+  // Pleats fanning up from the band into the crown.
+  for (double x : {0.38, 0.5, 0.62})
+    s.Line(Fmt("M%.2f %.2fL%.2f %.2f", W * x, H * 0.63, W * (x + (x - 0.5) * 0.5), H * 0.47),
+           pal::Lavender.Dark(0.1), ow * 0.5);
+  // A soft highlight on the top puff.
+  s.Path(Ellipse(W * 0.42, H * 0.2, W * 0.07, H * 0.035), pal::White);
   return {s.Done()};
 }
 

@@ -323,6 +323,21 @@ Seq Bot::Do(BotAct a) {
   pendingShot.clear();
 }
 
+Seq Bot::ShelfArrived(Ref<LevelScreen> L) {
+  // Counted in Dt like the action pauses, and bounded: a shelf that never settles must not
+  // hold up the run, only leave its picture early.
+  for (float s = 0; s < 3; s += Dt()) {
+    auto* step = L ? dynamic_cast<StickerStep*>(L->step) : nullptr;
+    if (!step) co_return;
+    bool resting = !step->shelf.empty() && std::ranges::all_of(step->shelf, [](const Ref<Food>& r) {
+      const Food* f = Food::Live(r);
+      return !f || Step::AtHome(f);
+    });
+    if (resting) co_return;
+    co_await NextFrame();
+  }
+}
+
 Seq Bot::MidShot() {
   if (pendingShot.empty()) co_return;
   std::string name = std::move(pendingShot);
@@ -450,7 +465,8 @@ Seq Bot::PlayLevel(int f) {
     }
     if (!shotLid && L && dynamic_cast<StickerStep*>(L->step)) {
       shotLid = true;
-      co_await Shot(Fmt("L%02d_c_stickers", f));
+      co_await ShelfArrived(L);
+      if (L) co_await Shot(Fmt("L%02d_c_stickers", f));
     }
   }
   shotLid = false;

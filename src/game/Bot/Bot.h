@@ -95,6 +95,8 @@ class Bot : public Component {
   Seq Do(BotAct a);
   // Takes the shot named by pendingShot, once.
   Seq MidShot();
+  // Until the sticker step's shelf has slid in and rests (3 s at most), so its shot shows it.
+  Seq ShelfArrived(Ref<LevelScreen> L);
   // One level of the run: enter it, play it, judge it, then its result and mini-game.
   Seq PlayLevel(int f);
 

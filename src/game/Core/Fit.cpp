@@ -47,6 +47,7 @@ void Fit::Setup() {
   BannerPx = pxPerDp * BannerDp;
 
   Rect safe = Safe();
+  eng::Screen::emulatedSafeArea = OverrideRes.x > 0 ? safe : Rect{};
   float topInset = std::max(float(H()) - (safe.y + safe.h), EmuInsets.x);
   BannerTop = HalfH - unitsPerPx * topInset;
   Top = HalfH - unitsPerPx * (topInset + BannerPx);
@@ -91,6 +92,7 @@ void Fit::Reset() {
   OverrideRes = {};
   EmuInsets = {};
   eng::Screen::emulatedPxPerDp = 0;
+  eng::Screen::emulatedSafeArea = {};
   lw = lh = -1;
   lsafe = {};
 }

@@ -137,7 +137,10 @@ void Game::Update() {
   }
   Ads::Tick();
   if (Ads::Showing()) return;
-  if (!busy) Btn::Tick();
+  if (!busy) {
+    Btn::Tick();
+    Popup::Tick();
+  }
   if (current && !busy) current->Tick();
   // One press reaches the top popup or, with none open, the screen.
   if (eng::Input::BackDown() && current && !busy) {

@@ -235,6 +235,7 @@ void MapScreen::Play(int lv) {
 
 void MapScreen::UnlockAsk(int lv) {
   Popup* p = Popup::Open("LEVEL " + std::to_string(lv), 6.8f, 5.8f);
+  p->closeOnBackdrop = true;  // without a back key (iOS) the ad must not be the only way out
   p->Sprite("ui_lock", {0, 0.95f, 0}, 1.7f, 6);
   Ref<Popup> self = p;
   auto reward = [self, lv] {

@@ -219,6 +219,7 @@ Seq MenuScreen::Daily() {
 
 void MenuScreen::Settings() {
   Popup* p = Popup::Open("SETTINGS", 6.8f, 7.6f);
+  p->closeOnBackdrop = true;
   p->SettingsRows(2, 1.45f);
   Ref<Popup> self = p;
   p->Button(

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "Core/Haptic.h"
+#include "Core/Pointer.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
@@ -34,6 +36,7 @@ Popup* Popup::Open(const std::string& title, float w, float h, std::function<voi
   p->layer = 10 * n + 10;
   p->order = 200 * n + 2000;
   p->onBack = std::move(onBack);
+  p->size = {w, h};
   stack.push_back(p);
   Btn::TopLayer = p->layer;
 
@@ -99,6 +102,29 @@ void Popup::CloseAll() {
 Popup* Popup::Top() {
   std::erase_if(stack, [](const Ref<Popup>& p) { return !p; });
   return stack.empty() ? nullptr : stack.back().Get();
+}
+
+void Popup::Tick() {
+  Popup* p = Top();
+  if (!p || !p->closeOnBackdrop) {
+    backdropPress.Reset();
+    return;
+  }
+  Vec3 w = Pointer::Pos();
+  if (Pointer::Pressed()) {
+    backdropPress.Reset();
+    if (!Btn::Hit(w) && !p->OnPanel(w)) backdropPress = p;
+  }
+  if (!Pointer::Released()) return;
+  // Down on the backdrop and up on the panel is a change of mind, not a close.
+  bool close = backdropPress.Get() == p && !p->OnPanel(w);
+  backdropPress.Reset();
+  if (close) p->Back();
+}
+
+bool Popup::OnPanel(Vec3 w) const {
+  Vec3 q = panel->InverseTransformPoint(w);
+  return std::fabs(q.x) <= size.x / 2 && std::fabs(q.y) <= size.y / 2;
 }
 
 // Content

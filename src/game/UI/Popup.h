@@ -30,6 +30,10 @@ class Popup : public Component {
   Node* panel = nullptr;          // the panel group; content is placed in its local space
   std::function<void()> onBack;   // what the back key does; none closes the popup
   SpriteRenderer* dim = nullptr;  // the backdrop
+  Vec2 size;                      // the panel's size in world units
+  // A tap on the backdrop outside the panel runs Back. Set by popups whose back action closes
+  // them, so that a device without a back key still has a way out.
+  bool closeOnBackdrop = false;
 
   // Opening and closing
   // Builds and shows a popup whose panel is w x h world units, centred at (0, y). An empty
@@ -44,6 +48,11 @@ class Popup : public Component {
   static void CloseAll();
   // The top popup, or null. Screens test it to hold back their own input.
   static Popup* Top();
+  // The per-frame backdrop pass, after the buttons': a press and release both on the top
+  // popup's backdrop, outside its panel and its buttons, runs that popup's Back.
+  static void Tick();
+  // Whether world point `w` lies on the panel at its current scale.
+  bool OnPanel(Vec3 w) const;
 
   // Content, in the panel's local space
   // A button on order + 5 and this popup's input layer.
@@ -77,4 +86,5 @@ class Popup : public Component {
 
   static inline std::vector<Ref<Popup>> stack;  // open popups, bottom to top
   static inline std::vector<Popup*> all;        // every popup node alive, closing ones too
+  static inline Ref<Popup> backdropPress;       // the popup whose backdrop the pointer went down on
 };
