@@ -1,14 +1,18 @@
 #pragma once
 // Graphics: the GLES 2 draw pass. Each frame it gathers every active, enabled renderer, sorts
 // by sorting order (ties in creation order) and draws them through the camera, batching
-// consecutive renderers that share a texture and state into one draw call.
+// renderers that share a texture and state into one draw call.
 //
 // Two vertex formats, each beside its shader in Graphics.cpp:
 //   SpriteVertex  position (world), uv, tint (RGBA8)                         20 bytes
 //   TextVertex    position, uv, face RGBA8, outline RGBA8,
 //                 params (outline width, anti-alias width, mode, softness)    40 bytes
-// Batch key: (shader, texture, stencil mode). Sprite masks are drawn first into the
-// stencil (only their opaque pixels); renderers that interact with masks test it.
+// Batch key: (shader, texture, stencil mode). A renderer joins the latest batch of its key
+// among the last few, provided its bounds overlap no renderer of the batches it would jump
+// over (so every pair that shares a pixel is still drawn in sorting order); otherwise it
+// starts a new batch. The frame's vertices go up in one write per format into buffers sized
+// at start, and a draw sets only the GL state that changed. Sprite masks are drawn first
+// into the stencil (only their opaque pixels); renderers that interact with masks test it.
 
 #include <string>
 #include <vector>
