@@ -118,6 +118,7 @@ struct Batch {
   std::vector<TextVertex> tv;
   std::vector<Box> boxes;
   Box all{};
+  BatchInfo info;
   size_t Quads() const { return (shader == Shader::Text ? tv.size() : sv.size()) / 4; }
 };
 
@@ -143,6 +144,8 @@ struct State {
   float pixelsPerUnit = 100;
   FrameStats stats;
   std::vector<Renderer*> order;
+  const Renderer* current = nullptr;  // the renderer being submitted
+  std::vector<BatchInfo> last;
 };
 
 State& S() {
@@ -314,7 +317,11 @@ void Submit(Shader sh, GLuint tex, Stencil st) {
     into->tv.clear();
     into->boxes.clear();
     into->all = box;
+    into->info = {sh == Shader::Text, tex, int(st), 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
   }
+  into->info.renderers++;
+  into->info.orderLo = std::min(into->info.orderLo, s.current->sortingOrder);
+  into->info.orderHi = std::max(into->info.orderHi, s.current->sortingOrder);
   into->boxes.push_back(box);
   into->all.Grow(box);
   if (sh == Shader::Text)
@@ -329,6 +336,8 @@ void Submit(Shader sh, GLuint tex, Stencil st) {
 // order; a frame with more quads than the indices reach goes in several rounds.
 void DrawBatches() {
   auto& s = S();
+  s.last.clear();
+  for (size_t i = 0; i < s.used; i++) s.last.push_back(s.batches[i].info);
   size_t next = 0;
   while (next < s.used) {
     size_t end = next, spriteQuads = 0, textQuads = 0;
@@ -611,6 +620,7 @@ void Graphics::Render(Camera& cam) {
 
   s.used = 0;
   for (Renderer* r : s.order) {
+    s.current = r;
     if (auto* sr = dynamic_cast<SpriteRenderer*>(r))
       DrawSprite(*sr);
     else if (auto* tr = dynamic_cast<TextRenderer*>(r))
@@ -647,6 +657,8 @@ void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
 }
 
 const FrameStats& Graphics::Stats() { return S().stats; }
+
+const std::vector<BatchInfo>& Graphics::LastBatches() { return S().last; }
 
 std::vector<uint8_t> Graphics::ReadPixels(int x, int y, int w, int h) {
   std::vector<uint8_t> px(size_t(w) * h * 4);

@@ -22,6 +22,18 @@
 namespace eng {
 
 class Camera;
+class Renderer;
+
+// One draw call of the last pass, for tools that explain a frame's batching. `first` is only
+// valid until the scene changes.
+struct BatchInfo {
+  bool text = false;
+  unsigned texture = 0;
+  int stencil = 0;
+  int renderers = 0;
+  int orderLo = 0, orderHi = 0;
+  const Renderer* first = nullptr;
+};
 
 struct FrameStats {
   int drawCalls = 0;
@@ -41,6 +53,8 @@ class Graphics {
   // Draws a texture over the whole viewport (showing an emulated-resolution target).
   static void Blit(unsigned texture, int viewportW, int viewportH, Rect dst);
   static const FrameStats& Stats();
+  // The batches of the last Render, in drawing order.
+  static const std::vector<BatchInfo>& LastBatches();
 
   // Reads RGBA pixels of the current framebuffer, top row first (image order).
   static std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
