@@ -133,12 +133,11 @@ struct State {
   bool ready = false;
   Program sprite, mask, text;
   GLuint spriteVbo = 0, textVbo = 0, ibo = 0;
-  std::vector<SpriteVertex> sv;  // the renderer being drawn, or a mask or blit
+  std::vector<SpriteVertex> sv;          // the renderer being drawn, or a mask or blit
+  std::vector<SpriteVertex>* out = &sv;  // where sprite quads are written
   std::vector<TextVertex> tv;
   std::vector<Batch> batches;  // of this frame; the first `used` are live (kept for capacity)
   size_t used = 0;
-  std::vector<SpriteVertex> uploadSv;
-  std::vector<TextVertex> uploadTv;
   Bound bound;
   float view[4] = {1, 1, 0, 0};
   float pixelsPerUnit = 100;
@@ -280,10 +279,19 @@ void DrawScratch() {
 }
 
 template <class V>
-Box BoundsOf(const std::vector<V>& v) {
+Box BoundsOf(const V* v, size_t n) {
   Box b{v[0].x, v[0].y, v[0].x, v[0].y};
-  for (const V& p : v) b.Grow({p.x, p.y, p.x, p.y});
+  for (size_t i = 1; i < n; i++) b.Grow({v[i].x, v[i].y, v[i].x, v[i].y});
   return b;
+}
+
+// Counts `r` into batch `b`, which now holds its quads covering `box`.
+void Joined(Batch& b, const Box& box, const Renderer& r) {
+  b.boxes.push_back(box);
+  b.all.Grow(box);
+  b.info.renderers++;
+  b.info.orderLo = std::min(b.info.orderLo, r.sortingOrder);
+  b.info.orderHi = std::max(b.info.orderHi, r.sortingOrder);
 }
 
 // Files the scratch quads of one renderer into a batch of its key: the latest batch when it
@@ -296,7 +304,8 @@ void Submit(Shader sh, GLuint tex, Stencil st) {
   auto& scratchTv = s.tv;
   size_t quads = (sh == Shader::Text ? scratchTv.size() : scratchSv.size()) / 4;
   if (quads == 0) return;
-  Box box = sh == Shader::Text ? BoundsOf(scratchTv) : BoundsOf(scratchSv);
+  Box box = sh == Shader::Text ? BoundsOf(scratchTv.data(), scratchTv.size())
+                               : BoundsOf(scratchSv.data(), scratchSv.size());
   Batch* into = nullptr;
   for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
     Batch& b = s.batches[s.used - 1 - k];
@@ -317,13 +326,10 @@ void Submit(Shader sh, GLuint tex, Stencil st) {
     into->tv.clear();
     into->boxes.clear();
     into->all = box;
-    into->info = {sh == Shader::Text, tex, int(st), 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
+    into->info = {sh == Shader::Text,      tex,      int(st), 0, s.current->sortingOrder,
+                  s.current->sortingOrder, s.current};
   }
-  into->info.renderers++;
-  into->info.orderLo = std::min(into->info.orderLo, s.current->sortingOrder);
-  into->info.orderHi = std::max(into->info.orderHi, s.current->sortingOrder);
-  into->boxes.push_back(box);
-  into->all.Grow(box);
+  Joined(*into, box, *s.current);
   if (sh == Shader::Text)
     into->tv.insert(into->tv.end(), scratchTv.begin(), scratchTv.end());
   else
@@ -332,8 +338,8 @@ void Submit(Shader sh, GLuint tex, Stencil st) {
   scratchTv.clear();
 }
 
-// Uploads the frame's batches, each format into its own buffer in one go, and draws them in
-// order; a frame with more quads than the indices reach goes in several rounds.
+// Writes each batch's vertices into the buffer of its format, batch after batch, and draws
+// them in order; a frame with more quads than the indices reach goes in several rounds.
 void DrawBatches() {
   auto& s = S();
   s.last.clear();
@@ -341,37 +347,27 @@ void DrawBatches() {
   size_t next = 0;
   while (next < s.used) {
     size_t end = next, spriteQuads = 0, textQuads = 0;
-    s.uploadSv.clear();
-    s.uploadTv.clear();
     for (; end < s.used; end++) {
       const Batch& b = s.batches[end];
       size_t& n = b.shader == Shader::Text ? textQuads : spriteQuads;
       if (end > next && n + b.Quads() > size_t(kMaxQuads)) break;
       n += b.Quads();
-      if (b.shader == Shader::Text)
-        s.uploadTv.insert(s.uploadTv.end(), b.tv.begin(), b.tv.end());
-      else
-        s.uploadSv.insert(s.uploadSv.end(), b.sv.begin(), b.sv.end());
-    }
-    if (!s.uploadSv.empty()) {
-      BindVertices(Shader::Sprite);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.uploadSv.size() * sizeof(SpriteVertex)),
-                      s.uploadSv.data());
-    }
-    if (!s.uploadTv.empty()) {
-      BindVertices(Shader::Text);
-      glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.uploadTv.size() * sizeof(TextVertex)),
-                      s.uploadTv.data());
     }
     size_t spriteAt = 0, textAt = 0;
     for (size_t i = next; i < end; i++) {
       const Batch& b = s.batches[i];
       bool text = b.shader == Shader::Text;
+      size_t& at = text ? textAt : spriteAt;
+      BindVertices(b.shader);
+      if (text)
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(TextVertex)),
+                        GLsizeiptr(b.tv.size() * sizeof(TextVertex)), b.tv.data());
+      else
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(SpriteVertex)),
+                        GLsizeiptr(b.sv.size() * sizeof(SpriteVertex)), b.sv.data());
       UseProgram(text ? s.text : s.sprite);
       BindTexture(b.texture);
       SetStencil(b.stencil);
-      BindVertices(b.shader);
-      size_t& at = text ? textAt : spriteAt;
       DrawQuads(at, b.Quads());
       at += b.Quads();
     }
@@ -389,13 +385,16 @@ Stencil StencilOf(MaskInteraction m) {
 }
 
 void PushQuad(const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
-  auto& v = S().sv;
+  auto& v = *S().out;
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
-  v.push_back({a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]});
-  v.push_back({b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]});
-  v.push_back({d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]});
-  v.push_back({e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]});
+  size_t at = v.size();
+  v.resize(at + 4);
+  SpriteVertex* q = &v[at];
+  q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]};
+  q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]};
+  q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]};
+  q[3] = {e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]};
 }
 
 // Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced. Returns
@@ -447,8 +446,23 @@ void DrawSprite(SpriteRenderer& r) {
   const Sprite& sp = *r.sprite;
   uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
   GLuint tex = sp.texture->GLId();
+  Stencil st = StencilOf(r.maskInteraction);
+  // The common case, a run of one texture: straight into the latest batch.
+  auto& s = S();
+  if (s.used > 0) {
+    Batch& b = s.batches[s.used - 1];
+    if (b.shader == Shader::Sprite && b.texture == tex && b.stencil == st &&
+        b.Quads() + 9 <= size_t(kMaxQuads)) {
+      size_t at = b.sv.size();
+      s.out = &b.sv;
+      SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
+      s.out = &s.sv;
+      if (b.sv.size() > at) Joined(b, BoundsOf(&b.sv[at], b.sv.size() - at), r);
+      return;
+    }
+  }
   SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
-  Submit(Shader::Sprite, tex, StencilOf(r.maskInteraction));
+  Submit(Shader::Sprite, tex, st);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
