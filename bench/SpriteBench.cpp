@@ -9,8 +9,8 @@
 // (GALLIUM_NOOP=1), where only submission costs time, and prints that run's figures too:
 // CPU per sprite submitted, ours against SDL_Renderer's.
 //
-// Start-up runs the built game as a child (`--frames 1`, LUNCHBOX_STARTUP=1) and reads the
-// time it logs for its first presented frame.
+// Start-up runs the built game as a child (`--frames 60`, LUNCHBOX_STARTUP=1) and reads the
+// time it logs for its first whole picture.
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -361,7 +361,7 @@ struct StartupRun {
   std::string line, error;
 };
 
-// Runs `lunchbox --frames 1` with LUNCHBOX_STARTUP=1 and its stderr on a pipe. No shell.
+// Runs `lunchbox --frames 60` with LUNCHBOX_STARTUP=1 and its stderr on a pipe. No shell.
 StartupRun RunGameOnce() {
   StartupRun run;
   // Everything the child needs is made before fork: our process has GL threads, so the child
@@ -373,7 +373,8 @@ StartupRun RunGameOnce() {
   std::vector<char*> envp;
   for (auto& s : envText) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string bin = LUNCHBOX_BIN, frames = "--frames", one = "1";
+  // Enough frames for the first screen's pages to arrive: its first whole picture is timed.
+  std::string bin = LUNCHBOX_BIN, frames = "--frames", one = "60";
   char* argv[] = {bin.data(), frames.data(), one.data(), nullptr};
   int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   int fds[2];
@@ -528,7 +529,7 @@ void PrintSpriteSummary(const std::string& glRenderer) {
   if (compared && glRenderer == "NOOP")
     std::printf("Goal, under the no-op driver our CPU per sprite at most half of SDL_Renderer's: %s\n",
                 halfCpu ? "met" : "NOT met");
-  if (gPictureDiff >= 0)
+  if (gPictureDiff >= 0 && glRenderer != "NOOP")
     std::printf("Same picture: mean difference %.2f of 255 per colour channel, %.0f%% of pixels covered\n",
                 gPictureDiff, gPictureCover * 100);
 }
@@ -545,15 +546,21 @@ std::string RunSpritesOnNoop() {
   envp.push_back(nullptr);
   std::string bin = "/proc/self/exe", filter = "--benchmark_filter=^Sprites/";
   char* argv[] = {bin.data(), filter.data(), nullptr};
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno) + "\n";
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    if (devNull >= 0) close(devNull);
+    return std::string("pipe: ") + std::strerror(errno) + "\n";
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
+    if (devNull >= 0) dup2(devNull, STDERR_FILENO);
     execve(argv[0], argv, envp.data());
     _exit(127);
   }
   close(fds[1]);
+  if (devNull >= 0) close(devNull);
   if (pid < 0) {
     close(fds[0]);
     return std::string("fork: ") + std::strerror(errno) + "\n";
@@ -580,7 +587,7 @@ void PrintStartupSummary() {
   if (!gStartup.error.empty()) {
     std::printf("Start-up: %s\n", gStartup.error.c_str());
   } else if (!gStartup.childMs.empty()) {
-    std::printf("Start-up (median of %zu runs of lunchbox --frames 1):\n", gStartup.childMs.size());
+    std::printf("Start-up (median of %zu runs of lunchbox --frames 60):\n", gStartup.childMs.size());
     std::printf("  first picture presented after %.1f ms by the game's clock (last line: \"%s\")\n",
                 Median(gStartup.childMs), gStartup.lastLine.c_str());
     std::printf("  %.1f ms from fork until the line arrived; %.1f ms for the whole run\n",

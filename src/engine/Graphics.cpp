@@ -442,7 +442,11 @@ int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, boo
 }
 
 void DrawSprite(SpriteRenderer& r) {
-  if (!r.sprite || !r.sprite->texture || r.color.a <= 0 || r.sprite->texture->IsPending()) return;
+  if (!r.sprite || !r.sprite->texture || r.color.a <= 0) return;
+  if (r.sprite->texture->IsPending()) {
+    S().stats.waiting++;
+    return;
+  }
   const Sprite& sp = *r.sprite;
   uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
   GLuint tex = sp.texture->GLId();

@@ -39,6 +39,7 @@ struct FrameStats {
   int drawCalls = 0;
   int quads = 0;
   int renderers = 0;
+  int waiting = 0;  // renderers left out because their texture's page is still decoding
 };
 
 class Graphics {
