@@ -196,6 +196,24 @@ TEST_F(RenderTest, ABatchIsJoinedOnlyPastRenderersThatDoNotOverlap) {
   }
 }
 
+// A sprite whose page is still decoding is left out and counted, so "the first whole
+// picture" can wait for it; once filled it draws.
+TEST_F(RenderTest, SpriteOfAPendingPageIsCountedAsWaitingUntilFilled) {
+  auto tex = Texture::Pending("page.png", 4, 4);
+  auto* r = Node::Create("p")->Add<SpriteRenderer>();
+  r->sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+  r->node->SetLocalScale({2, 2, 1});
+  Draw();
+  EXPECT_EQ(Graphics::Stats().waiting, 1);
+  EXPECT_EQ(Graphics::Stats().drawCalls, 0);
+  EXPECT_TRUE(Near(At(0, 0), 0, 0, 0));
+  tex->Fill(std::vector<uint8_t>(64, 255));
+  Draw();
+  EXPECT_EQ(Graphics::Stats().waiting, 0);
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  EXPECT_TRUE(Near(At(0, 0), 255, 255, 255));
+}
+
 TEST_F(RenderTest, ScreenshotsAsPngAndJpeg) {
   Quad({0, 0}, {4, 4}, {1, 0, 0, 1}, 1);
   Graphics::Render(*cam);
