@@ -65,8 +65,7 @@ constexpr double kGoalMs = 1.0;
 constexpr int kGoalDraws = 10;
 
 // ---------------------------------------------------------------------------------------------
-// How a frame was drawn: the draw pass's batches, rebuilt from the same renderers with the same
-// batch key (shader, texture, stencil) and order (sorting order, then creation order).
+// How a frame was drawn: the draw pass's batches, as it reports them.
 
 struct Batch {
   bool text = false;
@@ -78,35 +77,17 @@ struct Batch {
 };
 
 std::vector<Batch> Batches() {
-  std::vector<eng::Renderer*> order;
-  for (eng::Renderer* r : eng::Renderer::All())
-    if (r->IsActiveAndEnabled()) order.push_back(r);
-  std::stable_sort(order.begin(), order.end(), [](eng::Renderer* a, eng::Renderer* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->CreationOrder() < b->CreationOrder();
-  });
   std::vector<Batch> out;
-  for (eng::Renderer* r : order) {
-    Batch key;
-    key.stencil = int(r->maskInteraction);
-    if (auto* s = dynamic_cast<eng::SpriteRenderer*>(r)) {
-      if (!s->sprite || !s->sprite->texture || s->color.a <= 0) continue;
-      key.texture = s->sprite->texture.get();
-    } else if (auto* t = dynamic_cast<eng::TextRenderer*>(r)) {
-      if (!t->font || !t->font->atlas || t->text.empty() || t->color.a <= 0 || t->Quads().empty()) continue;
-      key.text = true;
-      key.texture = t->font->atlas.get();
-    } else {
-      continue;
-    }
-    if (out.empty() || out.back().text != key.text || out.back().texture != key.texture ||
-        out.back().stencil != key.stencil) {
-      key.orderLo = r->sortingOrder;
-      key.first = r->node->name;
-      out.push_back(key);
-    }
-    out.back().renderers++;
-    out.back().orderHi = r->sortingOrder;
+  for (const eng::BatchInfo& i : eng::Graphics::LastBatches()) {
+    Batch b;
+    b.text = i.text;
+    b.texture = reinterpret_cast<const void*>(uintptr_t(i.texture));
+    b.stencil = i.stencil;
+    b.renderers = i.renderers;
+    b.orderLo = i.orderLo;
+    b.orderHi = i.orderHi;
+    b.first = i.first ? i.first->node->name : "";
+    out.push_back(b);
   }
   return out;
 }

@@ -5,9 +5,12 @@
 // their own offscreen surface of 540 x 960 pixels, each in its own GL context. Every frame ends
 // with a one-pixel read, so the rasteriser's work is inside the timing, not queued behind it.
 // SDL_Renderer runs at its best: batching on, no vsync, bilinear filtering like ours.
+// After the summary the program runs itself again, sprites only, on Mesa's no-op driver
+// (GALLIUM_NOOP=1), where only submission costs time, and prints that run's figures too:
+// CPU per sprite submitted, ours against SDL_Renderer's.
 //
-// Start-up runs the built game as a child (`--frames 1`, LUNCHBOX_STARTUP=1) and reads the
-// time it logs for its first presented frame.
+// Start-up runs the built game as a child (`--frames 60`, LUNCHBOX_STARTUP=1) and reads the
+// time it logs for its first whole picture.
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -358,7 +361,7 @@ struct StartupRun {
   std::string line, error;
 };
 
-// Runs `lunchbox --frames 1` with LUNCHBOX_STARTUP=1 and its stderr on a pipe. No shell.
+// Runs `lunchbox --frames 60` with LUNCHBOX_STARTUP=1 and its stderr on a pipe. No shell.
 StartupRun RunGameOnce() {
   StartupRun run;
   // Everything the child needs is made before fork: our process has GL threads, so the child
@@ -370,7 +373,8 @@ StartupRun RunGameOnce() {
   std::vector<char*> envp;
   for (auto& s : envText) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string bin = LUNCHBOX_BIN, frames = "--frames", one = "1";
+  // Enough frames for the first screen's pages to arrive: its first whole picture is timed.
+  std::string bin = LUNCHBOX_BIN, frames = "--frames", one = "60";
   char* argv[] = {bin.data(), frames.data(), one.data(), nullptr};
   int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   int fds[2];
@@ -501,13 +505,15 @@ void PrintSpriteSummary(const std::string& glRenderer) {
   if (gFigures.empty()) return;
   std::printf("\nSprites: %d x %d offscreen on %s; %g px sprites from one %d x %d texture\n", kWidth, kHeight,
               glRenderer.c_str(), kSpritePx, kTexSize, kTexSize);
-  std::printf("%8s %10s %10s %9s %12s %14s %13s\n", "N", "ours fps", "SDL fps", "ours/SDL", "draws/frame",
-              "ours CPU ms/f", "SDL CPU ms/f");
-  bool compared = true, faster = true, twice = true, oneDraw = true;
+  std::printf("%8s %10s %10s %9s %12s %14s %13s %12s %11s\n", "N", "ours fps", "SDL fps", "ours/SDL",
+              "draws/frame", "ours CPU ms/f", "SDL CPU ms/f", "ours ns/spr", "SDL ns/spr");
+  bool compared = true, faster = true, twice = true, oneDraw = true, halfCpu = true;
   for (auto& [n, f] : gFigures) {
     double ratio = f.sdl.fps > 0 && f.ours.fps > 0 ? f.ours.fps / f.sdl.fps : 0;
-    std::printf("%8d %10.1f %10.1f %8.2fx %12.1f %14.2f %13.2f\n", n, f.ours.fps, f.sdl.fps, ratio,
-                f.ourDrawCalls, f.ours.cpuMs, f.sdl.cpuMs);
+    double oursNs = f.ours.cpuMs * 1e6 / n, sdlNs = f.sdl.cpuMs * 1e6 / n;
+    std::printf("%8d %10.1f %10.1f %8.2fx %12.1f %14.2f %13.2f %12.1f %11.1f\n", n, f.ours.fps, f.sdl.fps,
+                ratio, f.ourDrawCalls, f.ours.cpuMs, f.sdl.cpuMs, oursNs, sdlNs);
+    halfCpu &= sdlNs > 0 && oursNs <= sdlNs / 2;
     compared &= ratio > 0;
     faster &= ratio >= 1;
     twice &= ratio >= 2;
@@ -519,16 +525,69 @@ void PrintSpriteSummary(const std::string& glRenderer) {
   else
     std::printf("Goal, ours at least as fast as SDL_Renderer: not measured for every N\n");
   std::printf("Goal, one draw call for one run of same-texture sprites: %s\n", oneDraw ? "met" : "NOT met");
-  if (gPictureDiff >= 0)
+  // Without rasterising only submission is left: what a renderer costs the CPU of a phone.
+  if (compared && glRenderer == "NOOP")
+    std::printf("Goal, under the no-op driver our CPU per sprite at most half of SDL_Renderer's: %s\n",
+                halfCpu ? "met" : "NOT met");
+  if (gPictureDiff >= 0 && glRenderer != "NOOP")
     std::printf("Same picture: mean difference %.2f of 255 per colour channel, %.0f%% of pixels covered\n",
                 gPictureDiff, gPictureCover * 100);
+}
+
+// Runs this benchmark program again, sprites only, on Mesa's no-op driver (GALLIUM_NOOP: the
+// real driver takes every call and draws nothing) and returns its sprite summary. No shell.
+std::string RunSpritesOnNoop() {
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; e++)
+    if (std::strncmp(*e, "GALLIUM_NOOP=", 13) != 0) envText.emplace_back(*e);
+  envText.emplace_back("GALLIUM_NOOP=1");
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string bin = "/proc/self/exe", filter = "--benchmark_filter=^Sprites/";
+  char* argv[] = {bin.data(), filter.data(), nullptr};
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    if (devNull >= 0) close(devNull);
+    return std::string("pipe: ") + std::strerror(errno) + "\n";
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (devNull >= 0) close(devNull);
+  if (pid < 0) {
+    close(fds[0]);
+    return std::string("fork: ") + std::strerror(errno) + "\n";
+  }
+  std::string out;
+  char buf[4096];
+  for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) break;
+    out.append(buf, size_t(k));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  size_t at = out.find("\nSprites: ");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
+    return "the no-op run failed (status " + std::to_string(status) + ")\n";
+  size_t end = out.find("\nStart-up", at + 1);
+  return out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at);
 }
 
 void PrintStartupSummary() {
   if (!gStartup.error.empty()) {
     std::printf("Start-up: %s\n", gStartup.error.c_str());
   } else if (!gStartup.childMs.empty()) {
-    std::printf("Start-up (median of %zu runs of lunchbox --frames 1):\n", gStartup.childMs.size());
+    std::printf("Start-up (median of %zu runs of lunchbox --frames 60):\n", gStartup.childMs.size());
     std::printf("  first picture presented after %.1f ms by the game's clock (last line: \"%s\")\n",
                 Median(gStartup.childMs), gStartup.lastLine.c_str());
     std::printf("  %.1f ms from fork until the line arrived; %.1f ms for the whole run\n",
@@ -548,6 +607,11 @@ void SetUp() {
 
 void Summary() {
   PrintSpriteSummary(gGlRenderer);
+  if (!gFigures.empty() && gGlRenderer != "NOOP") {
+    std::fflush(stdout);
+    std::printf("\nThe same sprites again, submission only (GALLIUM_NOOP, a child run):\n%s",
+                RunSpritesOnNoop().c_str());
+  }
   PrintStartupSummary();
   CloseSdlRenderer();
 }

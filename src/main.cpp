@@ -169,7 +169,10 @@ int main(int argc, char** argv) {
     exitCode = code;
     eng::Platform::RequestQuit();
   };
-  Game::AsyncLoads = true;
+  // LUNCHBOX_SYNC_LOADS=1 decodes pages on the main thread: a run is then repeatable frame for
+  // frame, so two builds' screenshots can be compared pixel by pixel.
+  const char* syncLoads = std::getenv("LUNCHBOX_SYNC_LOADS");
+  Game::AsyncLoads = !(syncLoads && *syncLoads && *syncLoads != '0');
   boot->Add<Game>();
 
   int framesRun = 0;

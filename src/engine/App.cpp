@@ -207,8 +207,9 @@ void App::Frame() {
   // Offscreen frames come faster than a software rasteriser draws them: without waiting, its
   // queue of frames (and the memory behind it) grows without bound.
   if (s.offscreen && Graphics::Ready()) glFinish();
-  // The first frame that shows something, not the empty one before the first screen is built.
-  if (!s.presented && Graphics::Stats().drawCalls > 0) {
+  // The first frame that shows the first screen whole: not the empty one before it is built,
+  // nor one still waiting for a page of it.
+  if (!s.presented && Graphics::Stats().drawCalls > 0 && Graphics::Stats().waiting == 0) {
     s.presented = true;
     if (const char* e = std::getenv("LUNCHBOX_STARTUP"); e && *e) {
       double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 / double(SDL_GetPerformanceFrequency());

@@ -99,21 +99,52 @@ struct Program {
 enum class Shader { Sprite, Text };
 enum class Stencil { Off, Inside, Outside };
 
-struct State {
-  bool ready = false;
-  Program sprite, mask, text;
-  GLuint vbo = 0, ibo = 0;
-  std::vector<SpriteVertex> sv;
-  std::vector<TextVertex> tv;
-  // The batch being gathered.
+// Axis-aligned bounds of what a renderer covers, in world units.
+struct Box {
+  float x0, y0, x1, y1;
+  bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  void Grow(const Box& o) {
+    x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+  }
+};
+
+// One draw call of the frame: its key, its quads and the bounds of every renderer in it.
+struct Batch {
   Shader shader = Shader::Sprite;
   GLuint texture = 0;
   Stencil stencil = Stencil::Off;
+  std::vector<SpriteVertex> sv;
+  std::vector<TextVertex> tv;
+  std::vector<Box> boxes;
+  Box all{};
+  BatchInfo info;
+  size_t Quads() const { return (shader == Shader::Text ? tv.size() : sv.size()) / 4; }
+};
+
+// What GL currently has bound, so a draw sets only what changed.
+struct Bound {
+  GLuint program = 0, texture = 0, buffer = 0;
+  int stencil = -1;
+  int attribs = -1;  // which vertex format the attribute pointers describe (-1 none)
+};
+
+struct State {
+  bool ready = false;
+  Program sprite, mask, text;
+  GLuint spriteVbo = 0, textVbo = 0, ibo = 0;
+  std::vector<SpriteVertex> sv;          // the renderer being drawn, or a mask or blit
+  std::vector<SpriteVertex>* out = &sv;  // where sprite quads are written
+  std::vector<TextVertex> tv;
+  std::vector<Batch> batches;  // of this frame; the first `used` are live (kept for capacity)
+  size_t used = 0;
+  Bound bound;
   float view[4] = {1, 1, 0, 0};
   float pixelsPerUnit = 100;
   FrameStats stats;
   std::vector<Renderer*> order;
-  std::shared_ptr<Texture> white;
+  const Renderer* current = nullptr;  // the renderer being submitted
+  std::vector<BatchInfo> last;
 };
 
 State& S() {
@@ -122,6 +153,8 @@ State& S() {
 }
 
 constexpr int kMaxQuads = 16384;  // 16-bit indices
+// How many batches a renderer looks back over for one with its key.
+constexpr size_t kLookBack = 12;
 
 GLuint Compile(GLenum type, const char* src) {
   GLuint sh = glCreateShader(type);
@@ -159,12 +192,18 @@ bool Link(Program& p, const char* vs, const char* fs, std::initializer_list<cons
   p.view = glGetUniformLocation(p.id, "uView");
   p.tex = glGetUniformLocation(p.id, "uTex");
   p.cutoff = glGetUniformLocation(p.id, "uCutoff");
+  glUseProgram(p.id);
+  glUniform1i(p.tex, 0);
+  glUseProgram(0);
   return true;
 }
 
 inline uint8_t U8(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 void SetStencil(Stencil st) {
+  auto& b = S().bound;
+  if (b.stencil == int(st)) return;
+  b.stencil = int(st);
   if (st == Stencil::Off) {
     glDisable(GL_STENCIL_TEST);
     return;
@@ -174,21 +213,36 @@ void SetStencil(Stencil st) {
   glStencilFunc(st == Stencil::Inside ? GL_EQUAL : GL_NOTEQUAL, 1, 0xFF);
 }
 
-void Flush() {
+// Other code (texture uploads, render targets) binds GL objects too: each pass starts afresh.
+void ForgetBound() { S().bound = Bound{}; }
+
+void UseProgram(const Program& p) {
   auto& s = S();
-  bool text = s.shader == Shader::Text;
-  size_t verts = text ? s.tv.size() : s.sv.size();
-  if (verts == 0) return;
-  const Program& p = text ? s.text : s.sprite;
+  if (s.bound.program == p.id) return;
+  s.bound.program = p.id;
   glUseProgram(p.id);
   glUniform4fv(p.view, 1, s.view);
-  glUniform1i(p.tex, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, s.texture);
-  SetStencil(s.stencil);
-  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-  if (text) {
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts * sizeof(TextVertex)), s.tv.data(), GL_STREAM_DRAW);
+}
+
+void BindTexture(GLuint tex) {
+  auto& b = S().bound;
+  if (b.texture == tex) return;
+  b.texture = tex;
+  glBindTexture(GL_TEXTURE_2D, tex);
+}
+
+// Binds the vertex buffer of `sh` and points the attributes into it.
+void BindVertices(Shader sh) {
+  auto& s = S();
+  GLuint vbo = sh == Shader::Text ? s.textVbo : s.spriteVbo;
+  if (s.bound.buffer != vbo) {
+    s.bound.buffer = vbo;
+    s.bound.attribs = -1;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  }
+  if (s.bound.attribs == int(sh)) return;
+  s.bound.attribs = int(sh);
+  if (sh == Shader::Text) {
     const auto st = GLsizei(sizeof(TextVertex));
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, x));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, u));
@@ -197,7 +251,6 @@ void Flush() {
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, p));
     for (int i = 0; i < 5; i++) glEnableVertexAttribArray(i);
   } else {
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts * sizeof(SpriteVertex)), s.sv.data(), GL_STREAM_DRAW);
     const auto st = GLsizei(sizeof(SpriteVertex));
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, x));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, u));
@@ -205,24 +258,122 @@ void Flush() {
     for (int i = 0; i < 3; i++) glEnableVertexAttribArray(i);
     for (int i = 3; i < 5; i++) glDisableVertexAttribArray(i);
   }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-  glDrawElements(GL_TRIANGLES, GLsizei(verts / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-  s.stats.drawCalls++;
-  s.stats.quads += int(verts / 4);
-  s.sv.clear();
-  s.tv.clear();
 }
 
-// Starts a new batch when the key changes or the current one is full.
-void Use(Shader sh, GLuint tex, Stencil st, int quads) {
+// Draws `quads` quads starting at quad `first` of the uploaded buffer of `sh`.
+void DrawQuads(size_t first, size_t quads) {
   auto& s = S();
-  size_t cur = (s.shader == Shader::Text ? s.tv.size() : s.sv.size()) / 4;
-  if (sh != s.shader || tex != s.texture || st != s.stencil || cur + quads > kMaxQuads) {
-    Flush();
-    s.shader = sh;
-    s.texture = tex;
-    s.stencil = st;
+  glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, (void*)(first * 6 * sizeof(uint16_t)));
+  s.stats.drawCalls++;
+  s.stats.quads += int(quads);
+}
+
+// Draws the scratch sprite quads (a mask or a blit) at once, through the bound program.
+void DrawScratch() {
+  auto& s = S();
+  if (s.sv.empty()) return;
+  BindVertices(Shader::Sprite);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.sv.size() * sizeof(SpriteVertex)), s.sv.data());
+  DrawQuads(0, s.sv.size() / 4);
+  s.sv.clear();
+}
+
+template <class V>
+Box BoundsOf(const V* v, size_t n) {
+  Box b{v[0].x, v[0].y, v[0].x, v[0].y};
+  for (size_t i = 1; i < n; i++) b.Grow({v[i].x, v[i].y, v[i].x, v[i].y});
+  return b;
+}
+
+// Counts `r` into batch `b`, which now holds its quads covering `box`.
+void Joined(Batch& b, const Box& box, const Renderer& r) {
+  b.boxes.push_back(box);
+  b.all.Grow(box);
+  b.info.renderers++;
+  b.info.orderLo = std::min(b.info.orderLo, r.sortingOrder);
+  b.info.orderHi = std::max(b.info.orderHi, r.sortingOrder);
+}
+
+// Files the scratch quads of one renderer into a batch of its key: the latest batch when it
+// has that key, else an earlier one with it, as long as the renderer overlaps nothing in the
+// batches drawn after that one (drawn earlier, it then still covers and is covered by exactly
+// the same pixels as in sorting order). Otherwise a new batch at the end.
+void Submit(Shader sh, GLuint tex, Stencil st) {
+  auto& s = S();
+  auto& scratchSv = s.sv;
+  auto& scratchTv = s.tv;
+  size_t quads = (sh == Shader::Text ? scratchTv.size() : scratchSv.size()) / 4;
+  if (quads == 0) return;
+  Box box = sh == Shader::Text ? BoundsOf(scratchTv.data(), scratchTv.size())
+                               : BoundsOf(scratchSv.data(), scratchSv.size());
+  Batch* into = nullptr;
+  for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
+    Batch& b = s.batches[s.used - 1 - k];
+    if (b.shader == sh && b.texture == tex && b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads)) {
+      into = &b;
+      break;
+    }
+    if (!b.all.Overlaps(box)) continue;
+    if (std::any_of(b.boxes.begin(), b.boxes.end(), [&](const Box& o) { return o.Overlaps(box); })) break;
   }
+  if (!into) {
+    if (s.used == s.batches.size()) s.batches.emplace_back();
+    into = &s.batches[s.used++];
+    into->shader = sh;
+    into->texture = tex;
+    into->stencil = st;
+    into->sv.clear();
+    into->tv.clear();
+    into->boxes.clear();
+    into->all = box;
+    into->info = {sh == Shader::Text,      tex,      int(st), 0, s.current->sortingOrder,
+                  s.current->sortingOrder, s.current};
+  }
+  Joined(*into, box, *s.current);
+  if (sh == Shader::Text)
+    into->tv.insert(into->tv.end(), scratchTv.begin(), scratchTv.end());
+  else
+    into->sv.insert(into->sv.end(), scratchSv.begin(), scratchSv.end());
+  scratchSv.clear();
+  scratchTv.clear();
+}
+
+// Writes each batch's vertices into the buffer of its format, batch after batch, and draws
+// them in order; a frame with more quads than the indices reach goes in several rounds.
+void DrawBatches() {
+  auto& s = S();
+  s.last.clear();
+  for (size_t i = 0; i < s.used; i++) s.last.push_back(s.batches[i].info);
+  size_t next = 0;
+  while (next < s.used) {
+    size_t end = next, spriteQuads = 0, textQuads = 0;
+    for (; end < s.used; end++) {
+      const Batch& b = s.batches[end];
+      size_t& n = b.shader == Shader::Text ? textQuads : spriteQuads;
+      if (end > next && n + b.Quads() > size_t(kMaxQuads)) break;
+      n += b.Quads();
+    }
+    size_t spriteAt = 0, textAt = 0;
+    for (size_t i = next; i < end; i++) {
+      const Batch& b = s.batches[i];
+      bool text = b.shader == Shader::Text;
+      size_t& at = text ? textAt : spriteAt;
+      BindVertices(b.shader);
+      if (text)
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(TextVertex)),
+                        GLsizeiptr(b.tv.size() * sizeof(TextVertex)), b.tv.data());
+      else
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(SpriteVertex)),
+                        GLsizeiptr(b.sv.size() * sizeof(SpriteVertex)), b.sv.data());
+      UseProgram(text ? s.text : s.sprite);
+      BindTexture(b.texture);
+      SetStencil(b.stencil);
+      DrawQuads(at, b.Quads());
+      at += b.Quads();
+    }
+    next = end;
+  }
+  s.used = 0;
 }
 
 Stencil StencilOf(MaskInteraction m) {
@@ -234,13 +385,16 @@ Stencil StencilOf(MaskInteraction m) {
 }
 
 void PushQuad(const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
-  auto& v = S().sv;
+  auto& v = *S().out;
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
-  v.push_back({a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]});
-  v.push_back({b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]});
-  v.push_back({d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]});
-  v.push_back({e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]});
+  size_t at = v.size();
+  v.resize(at + 4);
+  SpriteVertex* q = &v[at];
+  q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]};
+  q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]};
+  q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]};
+  q[3] = {e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]};
 }
 
 // Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced. Returns
@@ -251,8 +405,14 @@ int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, boo
   Rect r = sp.rect;
   // Flipping mirrors about the pivot.
   Affine f = w;
-  if (flipX) { f.a = -f.a; f.b = -f.b; }
-  if (flipY) { f.c = -f.c; f.d = -f.d; }
+  if (flipX) {
+    f.a = -f.a;
+    f.b = -f.b;
+  }
+  if (flipY) {
+    f.c = -f.c;
+    f.d = -f.d;
+  }
   if (mode == DrawMode::Simple || !sp.border.Any()) {
     Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
     Vec2 p0{-sp.pivot.x * sz.x, -sp.pivot.y * sz.y};
@@ -282,21 +442,42 @@ int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, boo
 }
 
 void DrawSprite(SpriteRenderer& r) {
-  if (!r.sprite || !r.sprite->texture || r.color.a <= 0 || r.sprite->texture->IsPending()) return;
+  if (!r.sprite || !r.sprite->texture || r.color.a <= 0) return;
+  if (r.sprite->texture->IsPending()) {
+    S().stats.waiting++;
+    return;
+  }
   const Sprite& sp = *r.sprite;
   uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
-  Use(Shader::Sprite, sp.texture->GLId(), StencilOf(r.maskInteraction), 9);
+  GLuint tex = sp.texture->GLId();
+  Stencil st = StencilOf(r.maskInteraction);
+  // The common case, a run of one texture: straight into the latest batch.
+  auto& s = S();
+  if (s.used > 0) {
+    Batch& b = s.batches[s.used - 1];
+    if (b.shader == Shader::Sprite && b.texture == tex && b.stencil == st &&
+        b.Quads() + 9 <= size_t(kMaxQuads)) {
+      size_t at = b.sv.size();
+      s.out = &b.sv;
+      SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
+      s.out = &s.sv;
+      if (b.sv.size() > at) Joined(b, BoundsOf(&b.sv[at], b.sv.size() - at), r);
+      return;
+    }
+  }
   SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
+  Submit(Shader::Sprite, tex, st);
 }
 
-void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift, const uint8_t f[4],
-                   const uint8_t o[4], const float p[4]) {
+void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
+                   const uint8_t f[4], const uint8_t o[4], const float p[4]) {
   auto& v = S().tv;
   for (auto& q : quads) {
     Vec2 a = w.Apply(q.p0 + shift), b = w.Apply(Vec2{q.p1.x, q.p0.y} + shift),
          d = w.Apply(Vec2{q.p0.x, q.p1.y} + shift), e = w.Apply(q.p1 + shift);
     auto vert = [&](Vec2 pos, float u, float vv) {
-      TextVertex t{pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3], o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}};
+      TextVertex t{
+          pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3], o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}};
       v.push_back(t);
     };
     vert(a, q.uv0.x, q.uv0.y);
@@ -317,8 +498,7 @@ void DrawText(TextRenderer& t) {
   float pxPerUnit = font.spread / font.emPx * (t.fontSize / 10.0f) * scale * S().pixelsPerUnit;
   float aa = std::clamp(0.75f / std::max(pxPerUnit, 1e-4f), 0.0f, 0.5f);
   float ow = std::max(t.outlineWidth, 0.0f);
-  int n = int(quads.size()) * (t.underlay ? 2 : 1);
-  Use(Shader::Text, font.atlas->GLId(), StencilOf(t.maskInteraction), n);
+  GLuint tex = font.atlas->GLId();
   if (t.underlay) {
     // Underlay offset in distance units: one unit is `spread` atlas pixels.
     float emPerUnit = font.spread / font.emPx * (t.fontSize / 10.0f);
@@ -335,6 +515,7 @@ void DrawText(TextRenderer& t) {
   uint8_t o[4] = {U8(oc.r), U8(oc.g), U8(oc.b), U8(oc.a)};
   float p[4] = {ow, aa, 0, 0};
   PushTextQuads(quads, w, {}, f, o, p);
+  Submit(Shader::Text, tex, StencilOf(t.maskInteraction));
 }
 
 // Writes every live mask's opaque pixels as 1 into the cleared stencil.
@@ -344,28 +525,15 @@ void DrawMasks() {
   glStencilFunc(GL_ALWAYS, 1, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glUseProgram(s.mask.id);
-  glUniform4fv(s.mask.view, 1, s.view);
-  glUniform1i(s.mask.tex, 0);
+  s.bound.stencil = -1;
+  UseProgram(s.mask);
   for (SpriteMask* m : SpriteMask::All()) {
     if (!m->IsActiveAndEnabled() || !m->sprite || !m->sprite->texture) continue;
     uint8_t c[4] = {255, 255, 255, 255};
     SpriteQuads(*m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c);
     glUniform1f(s.mask.cutoff, m->alphaCutoff);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m->sprite->texture->GLId());
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.sv.size() * sizeof(SpriteVertex)), s.sv.data(), GL_STREAM_DRAW);
-    const auto st = GLsizei(sizeof(SpriteVertex));
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, x));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, u));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(SpriteVertex, r));
-    for (int i = 0; i < 3; i++) glEnableVertexAttribArray(i);
-    for (int i = 3; i < 5; i++) glDisableVertexAttribArray(i);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-    glDrawElements(GL_TRIANGLES, GLsizei(s.sv.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-    s.stats.drawCalls++;
-    s.sv.clear();
+    BindTexture(m->sprite->texture->GLId());
+    DrawScratch();
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_STENCIL_TEST);
@@ -379,14 +547,26 @@ bool Graphics::Init() {
   if (!Link(s.sprite, kSpriteVS, kSpriteFS, {"aPos", "aUV", "aColor"})) return false;
   if (!Link(s.mask, kSpriteVS, kMaskFS, {"aPos", "aUV", "aColor"})) return false;
   if (!Link(s.text, kTextVS, kTextFS, {"aPos", "aUV", "aFace", "aOutline", "aParams"})) return false;
-  glGenBuffers(1, &s.vbo);
+  // Vertex buffers sized once for the most quads one draw reaches; frames write into them.
+  glGenBuffers(1, &s.spriteVbo);
+  glGenBuffers(1, &s.textVbo);
   glGenBuffers(1, &s.ibo);
+  glBindBuffer(GL_ARRAY_BUFFER, s.spriteVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(SpriteVertex)), nullptr,
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, s.textVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(TextVertex)), nullptr,
+               GL_STREAM_DRAW);
   std::vector<uint16_t> idx(size_t(kMaxQuads) * 6);
   for (int q = 0; q < kMaxQuads; q++) {
     uint16_t b = uint16_t(q * 4);
     uint16_t* i = &idx[size_t(q) * 6];
-    i[0] = b; i[1] = uint16_t(b + 1); i[2] = uint16_t(b + 2);
-    i[3] = uint16_t(b + 2); i[4] = uint16_t(b + 1); i[5] = uint16_t(b + 3);
+    i[0] = b;
+    i[1] = uint16_t(b + 1);
+    i[2] = uint16_t(b + 2);
+    i[3] = uint16_t(b + 2);
+    i[4] = uint16_t(b + 1);
+    i[5] = uint16_t(b + 3);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
@@ -404,7 +584,8 @@ void Graphics::Shutdown() {
   glDeleteProgram(s.sprite.id);
   glDeleteProgram(s.mask.id);
   glDeleteProgram(s.text.id);
-  glDeleteBuffers(1, &s.vbo);
+  glDeleteBuffers(1, &s.spriteVbo);
+  glDeleteBuffers(1, &s.textVbo);
   glDeleteBuffers(1, &s.ibo);
   s = State{};
   Texture::ForgetAllGL();
@@ -447,19 +628,25 @@ void Graphics::Render(Camera& cam) {
     return a->CreationOrder() < b->CreationOrder();
   };
   // Most frames change no order: checking is far cheaper than sorting.
-  if (!std::is_sorted(s.order.begin(), s.order.end(), before)) std::stable_sort(s.order.begin(), s.order.end(), before);
+  if (!std::is_sorted(s.order.begin(), s.order.end(), before))
+    std::stable_sort(s.order.begin(), s.order.end(), before);
   s.stats.renderers = int(s.order.size());
+  ForgetBound();
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   if (anyMasked) DrawMasks();
 
-  s.shader = Shader::Sprite;
-  s.texture = 0;
-  s.stencil = Stencil::Off;
+  s.used = 0;
   for (Renderer* r : s.order) {
-    if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) DrawSprite(*sr);
-    else if (auto* tr = dynamic_cast<TextRenderer*>(r)) DrawText(*tr);
+    s.current = r;
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(r))
+      DrawSprite(*sr);
+    else if (auto* tr = dynamic_cast<TextRenderer*>(r))
+      DrawText(*tr);
   }
-  Flush();
+  DrawBatches();
   glDisable(GL_STENCIL_TEST);
+  s.bound.stencil = int(Stencil::Off);
 }
 
 void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
@@ -475,16 +662,21 @@ void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
   s.view[1] = 2.0f / viewportH;
   s.view[2] = -1;
   s.view[3] = -1;
-  s.shader = Shader::Sprite;
-  s.texture = texture;
-  s.stencil = Stencil::Off;
+  ForgetBound();
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  UseProgram(s.sprite);
+  BindTexture(texture);
+  SetStencil(Stencil::Off);
   uint8_t c[4] = {255, 255, 255, 255};
   PushQuad(Affine{}, {dst.x, dst.y}, {dst.XMax(), dst.YMax()}, {0, 0}, {1, 1}, c);
-  Flush();
+  DrawScratch();
   glEnable(GL_BLEND);
 }
 
 const FrameStats& Graphics::Stats() { return S().stats; }
+
+const std::vector<BatchInfo>& Graphics::LastBatches() { return S().last; }
 
 std::vector<uint8_t> Graphics::ReadPixels(int x, int y, int w, int h) {
   std::vector<uint8_t> px(size_t(w) * h * 4);

@@ -1,14 +1,18 @@
 #pragma once
 // Graphics: the GLES 2 draw pass. Each frame it gathers every active, enabled renderer, sorts
 // by sorting order (ties in creation order) and draws them through the camera, batching
-// consecutive renderers that share a texture and state into one draw call.
+// renderers that share a texture and state into one draw call.
 //
 // Two vertex formats, each beside its shader in Graphics.cpp:
 //   SpriteVertex  position (world), uv, tint (RGBA8)                         20 bytes
 //   TextVertex    position, uv, face RGBA8, outline RGBA8,
 //                 params (outline width, anti-alias width, mode, softness)    40 bytes
-// Batch key: (shader, texture, stencil mode). Sprite masks are drawn first into the
-// stencil (only their opaque pixels); renderers that interact with masks test it.
+// Batch key: (shader, texture, stencil mode). A renderer joins the latest batch of its key
+// among the last few, provided its bounds overlap no renderer of the batches it would jump
+// over (so every pair that shares a pixel is still drawn in sorting order); otherwise it
+// starts a new batch. The frame's vertices go up in one write per format into buffers sized
+// at start, and a draw sets only the GL state that changed. Sprite masks are drawn first
+// into the stencil (only their opaque pixels); renderers that interact with masks test it.
 
 #include <string>
 #include <vector>
@@ -18,11 +22,24 @@
 namespace eng {
 
 class Camera;
+class Renderer;
+
+// One draw call of the last pass, for tools that explain a frame's batching. `first` is only
+// valid until the scene changes.
+struct BatchInfo {
+  bool text = false;
+  unsigned texture = 0;
+  int stencil = 0;
+  int renderers = 0;
+  int orderLo = 0, orderHi = 0;
+  const Renderer* first = nullptr;
+};
 
 struct FrameStats {
   int drawCalls = 0;
   int quads = 0;
   int renderers = 0;
+  int waiting = 0;  // renderers left out because their texture's page is still decoding
 };
 
 class Graphics {
@@ -37,6 +54,8 @@ class Graphics {
   // Draws a texture over the whole viewport (showing an emulated-resolution target).
   static void Blit(unsigned texture, int viewportW, int viewportH, Rect dst);
   static const FrameStats& Stats();
+  // The batches of the last Render, in drawing order.
+  static const std::vector<BatchInfo>& LastBatches();
 
   // Reads RGBA pixels of the current framebuffer, top row first (image order).
   static std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);

@@ -94,8 +94,9 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
 
   static Affine TRS(Vec3 t, float degrees, Vec3 s) {
-    float r = degrees * Deg2Rad;
-    float cs = std::cos(r), sn = std::sin(r);
+    // Most nodes never turn; the rest take both from one call.
+    float cs = 1, sn = 0;
+    if (degrees != 0) ::sincosf(degrees * Deg2Rad, &sn, &cs);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y, t.z};
   }
   Affine operator*(const Affine& o) const {

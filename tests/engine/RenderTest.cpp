@@ -30,12 +30,14 @@ struct RenderTest : testing::Test {
     cam->orthoSize = 2;
     cam->background = {0, 0, 0, 1};
     cam->target = rt.get();
-    white = Sprite::Create(Texture::Create(4, 4, std::vector<uint8_t>(64, 255)), {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+    white =
+        Sprite::Create(Texture::Create(4, 4, std::vector<uint8_t>(64, 255)), {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
     // A rounded tile like the game's: radius 22 of 64 pixels, border 22.
     std::vector<uint8_t> r(64 * 64 * 4, 255), d(64 * 64 * 4, 255);
     for (int y = 0; y < 64; y++)
       for (int x = 0; x < 64; x++) {
-        float dx = std::max({22 - (x + 0.5f), (x + 0.5f) - 42, 0.0f}), dy = std::max({22 - (y + 0.5f), (y + 0.5f) - 42, 0.0f});
+        float dx = std::max({22 - (x + 0.5f), (x + 0.5f) - 42, 0.0f}),
+              dy = std::max({22 - (y + 0.5f), (y + 0.5f) - 42, 0.0f});
         r[(y * 64 + x) * 4 + 3] = uint8_t(std::clamp(22.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f) * 255);
         d[(y * 64 + x) * 4 + 3] = std::hypot(x - 31.5f, y - 31.5f) < 30 ? 255 : 0;
       }
@@ -73,8 +75,8 @@ struct RenderTest : testing::Test {
 }  // namespace
 
 TEST_F(RenderTest, HigherSortingOrderDrawsOnTopWhateverTheCreationOrder) {
-  Quad({0.5f, 0}, {2, 2}, {0, 0, 1, 1}, 5);   // blue, made first, above
-  Quad({-0.5f, 0}, {2, 2}, {1, 0, 0, 1}, 2);  // red below
+  Quad({0.5f, 0}, {2, 2}, {0, 0, 1, 1}, 5);      // blue, made first, above
+  Quad({-0.5f, 0}, {2, 2}, {1, 0, 0, 1}, 2);     // red below
   Quad({0, -1.5f}, {1, 0.5f}, {0, 1, 0, 1}, 5);  // same order as blue, made later: above it
   Draw();
   EXPECT_TRUE(Near(At(0, 0), 0, 0, 255)) << "overlap is blue";
@@ -159,6 +161,57 @@ TEST_F(RenderTest, SameTextureSpritesBatchIntoOneDrawCall) {
   other->sortingOrder = 3;  // between the two runs: splits them
   Draw();
   EXPECT_EQ(Graphics::Stats().drawCalls, 3);
+}
+
+// A renderer joins an earlier batch of its texture only past renderers it does not overlap:
+// white quads (texture A) and a dot (texture B) in sorting order white, dot, white.
+TEST_F(RenderTest, ABatchIsJoinedOnlyPastRenderersThatDoNotOverlap) {
+  struct Case {
+    const char* what;
+    float lastX;  // where the last white quad sits; the dot covers x in -0.5..0.5
+    int drawCalls;
+  };
+  const Case cases[] = {
+      {"apart: the last quad joins the first", 1.4f, 2},
+      {"over the dot: the last quad is drawn after it", 0.0f, 3},
+      {"over the dot's edge", 0.6f, 3},
+  };
+  for (const Case& c : cases) {
+    Quad({-1.4f, 0}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
+    auto* d = Node::Create("d")->Add<SpriteRenderer>();
+    d->sprite = dot;
+    d->color = {0, 1, 0, 1};
+    d->sortingOrder = 2;
+    Quad({c.lastX, 0.35f}, {0.6f, 0.6f}, {0, 0, 1, 1}, 3);
+    Draw();
+    EXPECT_EQ(Graphics::Stats().drawCalls, c.drawCalls) << c.what;
+    EXPECT_TRUE(Near(At(-1.4f, 0), 255, 0, 0)) << c.what;
+    EXPECT_TRUE(Near(At(c.lastX, 0.35f), 0, 0, 255)) << c.what << ": the later quad stays on top";
+    EXPECT_TRUE(Near(At(0, -0.3f), 0, 255, 0)) << c.what;
+    Scene::Clear();
+    cam = Node::Create("cam")->Add<Camera>();
+    cam->orthoSize = 2;
+    cam->background = {0, 0, 0, 1};
+    cam->target = rt.get();
+  }
+}
+
+// A sprite whose page is still decoding is left out and counted, so "the first whole
+// picture" can wait for it; once filled it draws.
+TEST_F(RenderTest, SpriteOfAPendingPageIsCountedAsWaitingUntilFilled) {
+  auto tex = Texture::Pending("page.png", 4, 4);
+  auto* r = Node::Create("p")->Add<SpriteRenderer>();
+  r->sprite = Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+  r->node->SetLocalScale({2, 2, 1});
+  Draw();
+  EXPECT_EQ(Graphics::Stats().waiting, 1);
+  EXPECT_EQ(Graphics::Stats().drawCalls, 0);
+  EXPECT_TRUE(Near(At(0, 0), 0, 0, 0));
+  tex->Fill(std::vector<uint8_t>(64, 255));
+  Draw();
+  EXPECT_EQ(Graphics::Stats().waiting, 0);
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  EXPECT_TRUE(Near(At(0, 0), 255, 255, 255));
 }
 
 TEST_F(RenderTest, ScreenshotsAsPngAndJpeg) {

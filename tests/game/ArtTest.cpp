@@ -1,6 +1,10 @@
 // The art factory: sprite lookup and its warnings, sizing, generated sprites, texts.
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
@@ -121,4 +125,46 @@ TEST_F(ArtTest, SetOrderRecursiveReachesTextsAndInactiveChildren) {
   Art::SetOrderRecursive(root, 100);
   EXPECT_EQ(s->sortingOrder, 110);
   EXPECT_EQ(t->sortingOrder, 112);
+}
+
+// The baked tile and dot (on the foods' page, for batching) are the generated ones, pixel for
+// pixel, with the same size, pivot and slicing.
+TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
+  std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  ASSERT_TRUE(in) << "no baked atlas";
+  auto manifest = nlohmann::json::parse(in);
+  struct Case {
+    const char* key;
+    SpritePtr generated;  // made here, where the resource folder has no baked copy
+  };
+  const Case cases[] = {{"gen_round", Art::RoundSprite()}, {"gen_dot", Art::Dot()}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(manifest["sprites"].contains(c.key)) << c.key;
+    const auto& e = manifest["sprites"][c.key];
+    const auto& rect = e["rect"];
+    int x0 = rect[0], y0 = rect[1], w = rect[2], h = rect[3];
+    const eng::Sprite& g = *c.generated;
+    ASSERT_EQ(w, int(g.rect.w)) << c.key;
+    ASSERT_EQ(h, int(g.rect.h)) << c.key;
+    EXPECT_FLOAT_EQ(e["ppu"].get<float>(), g.pixelsPerUnit) << c.key;
+    EXPECT_FLOAT_EQ(e["pivot"][0].get<float>(), g.pivot.x) << c.key;
+    EXPECT_FLOAT_EQ(e["pivot"][1].get<float>(), g.pivot.y) << c.key;
+    EXPECT_EQ(e["border"][0].get<int>(), int(g.border.left)) << c.key;
+    EXPECT_EQ(e["border"][1].get<int>(), int(g.border.bottom)) << c.key;
+    int page = e["page"];
+    std::string file =
+        (fs::path(LUNCHBOX_TEST_RES) / "QM/Art" / manifest["pages"][page].get<std::string>()).string();
+    int pw = 0, ph = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &pw, &ph, &n, 4);
+    ASSERT_NE(px, nullptr) << file;
+    int mismatches = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        // The page counts rows from the top, the texture from the bottom.
+        const unsigned char* p = &px[(size_t(y0 + h - 1 - y) * pw + x0 + x) * 4];
+        mismatches += p[3] != g.texture->AlphaAt(x, y) || p[0] != 255 || p[1] != 255 || p[2] != 255;
+      }
+    stbi_image_free(px);
+    EXPECT_EQ(mismatches, 0) << c.key;
+  }
 }

@@ -105,6 +105,7 @@ int BakeArt(const Args& args) {
     return 1;
   }
 
+  for (art::Drawn& d : art::ProceduralSprites()) drawn.push_back(std::move(d));
   if (!art::WriteAtlas(drawn, outDir, ppu)) return 1;
   if (!WriteBoxes(drawn, outDir)) {
     Fail("art: cannot write " + outDir + "/QM/Data/boxes.json");

@@ -22,6 +22,7 @@
 // (degrees, clockwise) and "flip" for a layer; "trim" to crop empty margins (emoji: true).
 // A layer's "op" is "over" (default) or "atop" (drawn only where the layers below are).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -112,7 +113,12 @@ struct Drawn {
   double pivot[2] = {0.5, 0.5};
   int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
   std::optional<Rect01> inner;
+  int ppu = 0;  // pixels per world unit; 0 for the key list's
 };
+
+// The rounded tile and soft dot every screen shares ("gen_round", "gen_dot"), drawn pixel by
+// pixel as the game would generate them.
+std::vector<Drawn> ProceduralSprites();
 
 // Draws one entry of the key list; throws std::runtime_error with the reason on failure.
 Drawn DrawSprite(const nlohmann::json& entry, const Env& env);

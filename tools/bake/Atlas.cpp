@@ -53,7 +53,7 @@ void Blit(Image& page, const Image& img, int x, int y) {
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
   if (starts("box_") || starts("lid_")) return "level" + k.substr(4);
-  if (starts("f_") || starts("v_") || k == "tray_serving") return "food";
+  if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
   if (starts("st_")) return "stickers";
   if (starts("mg_")) return "minigames";
@@ -152,7 +152,7 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
     manifest["sprites"][d.key] = {{"page", p.page},
                                   {"rect", {p.x, p.y, d.img.w, d.img.h}},
                                   {"pivot", {d.pivot[0], d.pivot[1]}},
-                                  {"ppu", ppu},
+                                  {"ppu", d.ppu > 0 ? d.ppu : ppu},
                                   {"border", {d.border[0], d.border[1], d.border[2], d.border[3]}}};
   }
   // Compressing the pages takes most of the time: one thread per page.

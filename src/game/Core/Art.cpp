@@ -21,6 +21,12 @@ std::shared_ptr<eng::Texture> Generate(int size, F alpha) {
   return eng::Texture::Create(size, size, std::move(px));
 }
 
+// The baked copy of a shared shape (on the foods' page, so pieces and shadows batch), or none.
+SpritePtr Baked(const std::string& key) {
+  const std::string path = "QM/Art/" + key;
+  return eng::Resources::HasSprite(path) ? eng::Resources::LoadSprite(path) : nullptr;
+}
+
 }  // namespace
 
 SpritePtr Art::S(const std::string& name) {
@@ -44,7 +50,8 @@ bool Art::Has(const std::string& name) {
 void Art::Trim() {
   // A cached sprite that nothing else holds keeps its page alive for nobody; missing keys
   // stay, so each is still warned about once.
-  std::erase_if(cache, [](const auto& e) { return e.second && e.second.use_count() == 1 && !kept.count(e.first); });
+  std::erase_if(cache,
+                [](const auto& e) { return e.second && e.second.use_count() == 1 && !kept.count(e.first); });
 }
 
 void Art::Keep(const std::string& name) {
@@ -68,8 +75,8 @@ Node* Art::Group(const std::string& name, Node* parent, Vec3 pos) {
   return n;
 }
 
-SpriteRenderer* Art::Spr(const std::string& sprite, Node* parent, Vec3 pos, float size, int order, bool byHeight,
-                         const std::string& name) {
+SpriteRenderer* Art::Spr(const std::string& sprite, Node* parent, Vec3 pos, float size, int order,
+                         bool byHeight, const std::string& name) {
   Node* n = Group(name.empty() ? sprite : name, parent, pos);
   auto* r = n->Add<SpriteRenderer>();
   r->sprite = S(sprite);
@@ -89,8 +96,10 @@ float Art::ScaleFor(const SpritePtr& s, float width) {
 
 float Art::AspectH(const std::string& sprite) {
   std::optional<Vec2> size;
-  if (auto it = cache.find(sprite); it != cache.end() && it->second) size = it->second->Size();
-  else size = eng::Resources::SpriteSize("QM/Art/" + sprite);
+  if (auto it = cache.find(sprite); it != cache.end() && it->second)
+    size = it->second->Size();
+  else
+    size = eng::Resources::SpriteSize("QM/Art/" + sprite);
   if (!size || size->x <= 0) return 1;
   return size->y / size->x;
 }
@@ -105,7 +114,8 @@ SpriteRenderer* Art::Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order,
   return r;
 }
 
-SpriteRenderer* Art::Round(Node* parent, Vec3 localPos, Vec2 size, Color c, int order, const std::string& name) {
+SpriteRenderer* Art::Round(Node* parent, Vec3 localPos, Vec2 size, Color c, int order,
+                           const std::string& name) {
   Node* n = Group(name, parent, localPos);
   auto* r = n->Add<SpriteRenderer>();
   r->sprite = RoundSprite();
@@ -116,8 +126,8 @@ SpriteRenderer* Art::Round(Node* parent, Vec3 localPos, Vec2 size, Color c, int 
   return r;
 }
 
-TextRenderer* Art::Text(const std::string& s, Node* parent, Vec3 pos, float size, Color c, int order, bool titleFont,
-                        float outline, std::optional<Color> outlineColor, float width) {
+TextRenderer* Art::Text(const std::string& s, Node* parent, Vec3 pos, float size, Color c, int order,
+                        bool titleFont, float outline, std::optional<Color> outlineColor, float width) {
   Node* n = Group("txt", parent, pos);
   auto* t = n->Add<TextRenderer>();
   t->font = titleFont ? Title() : Body();
@@ -156,6 +166,7 @@ SpritePtr Art::White() {
 }
 
 SpritePtr Art::RoundSprite() {
+  if (!round) round = Baked("gen_round");
   if (!round) {
     auto tex = Generate(64, [](int x, int y) {
       float dx = std::max({22 - (x + 0.5f), (x + 0.5f) - 42, 0.0f});
@@ -168,6 +179,7 @@ SpritePtr Art::RoundSprite() {
 }
 
 SpritePtr Art::Dot() {
+  if (!dot) dot = Baked("gen_dot");
   if (!dot) {
     auto tex = Generate(64, [](int x, int y) {
       float r = std::hypot(x - 31.5f, y - 31.5f);

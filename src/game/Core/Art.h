@@ -58,7 +58,8 @@ class Art {
   static void SetOrderRecursive(Node* t, int delta);
 
   // Generated sprites: a 1 x 1 unit white square, a rounded tile (corner radius 0.22 units
-  // when sliced) and a soft round dot 1 unit across.
+  // when sliced) and a soft round dot 1 unit across. The baker puts the same tile and dot on
+  // the foods' atlas page ("gen_round", "gen_dot"); they come from there when it has them.
   static SpritePtr White();
   static SpritePtr RoundSprite();
   static SpritePtr Dot();

@@ -7,6 +7,7 @@
 #include "Core/Engine.h"
 #include "engine/App.h"
 #include "engine/Graphics.h"
+#include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr double Mb = 1024.0 * 1024.0;
 constexpr double SlowMs = 50;  // a frame this long is a visible hitch
+constexpr int ManyDraws = 9;   // more draw calls than a frame should take
 
 }  // namespace
 
@@ -25,7 +27,10 @@ void Stats::Init() {
 void Stats::Tick() {
   double ms = eng::App::FrameCpuMs();
   worstMs = std::max(worstMs, ms);
-  mostDraws = std::max(mostDraws, eng::Graphics::Stats().drawCalls);
+  int draws = eng::Graphics::Stats().drawCalls;
+  if (enabled && draws > mostDraws && draws > ManyDraws)
+    Log::Info("[Stats] batches of a new most: " + Batches());
+  mostDraws = std::max(mostDraws, draws);
   if (enabled && ms > SlowMs) Log::Info("[Stats] slow frame " + Line());
   if (!enabled || Time::realtime - lastLog < 1) return;
   lastLog = Time::realtime;
@@ -44,10 +49,22 @@ void Stats::Reset() {
 std::string Stats::Line() {
   eng::TextureTotals t = eng::Texture::Totals();
   char buf[200];
-  std::snprintf(buf, sizeof buf,
-                "frame %.1f ms (worst %.1f), %d draw calls (most %d), %d textures, %.1f MB on the GPU, %.1f MB "
-                "in memory, %d atlas pages",
-                eng::App::FrameCpuMs(), worstMs, eng::Graphics::Stats().drawCalls, mostDraws, t.uploaded,
-                double(t.gpuBytes) / Mb, double(t.cpuBytes) / Mb, eng::Resources::PagesResident());
+  std::snprintf(
+      buf, sizeof buf,
+      "frame %.1f ms (worst %.1f), %d draw calls (most %d), %d textures, %.1f MB on the GPU, %.1f MB "
+      "in memory, %d atlas pages",
+      eng::App::FrameCpuMs(), worstMs, eng::Graphics::Stats().drawCalls, mostDraws, t.uploaded,
+      double(t.gpuBytes) / Mb, double(t.cpuBytes) / Mb, eng::Resources::PagesResident());
   return buf;
+}
+
+std::string Stats::Batches() {
+  std::string out;
+  for (const eng::BatchInfo& b : eng::Graphics::LastBatches()) {
+    if (!out.empty()) out += " | ";
+    out += (b.text ? "text t" : "t") + std::to_string(b.texture) + " x" + std::to_string(b.renderers) + " " +
+           std::to_string(b.orderLo) + ".." + std::to_string(b.orderHi) + " " +
+           (b.first && b.first->node ? b.first->node->name : std::string("?"));
+  }
+  return out;
 }

@@ -2,7 +2,8 @@
 // Stats: the figures a developer watches on a cheap phone, from the last drawn frame: CPU
 // time, draw calls, textures and their bytes, atlas pages in memory. With LUNCHBOX_STATS=1
 // they are logged once a second of real time and at every screen switch. The worst frame
-// and the most draw calls since the last Reset are kept for the autoplay bot's report.
+// and the most draw calls since the last Reset are kept for the autoplay bot's report. A frame
+// that sets a new most above 9 draw calls logs its batches, so the cause can be read.
 
 #include <string>
 
@@ -22,6 +23,8 @@ class Stats {
 
   // One line of the current figures, e.g. "frame 0.8 ms, 9 draw calls, 7 textures 41.9 MB".
   static std::string Line();
+  // The last frame's batches: texture, renderers, orders and the first renderer's node each.
+  static std::string Batches();
 
  private:
   static inline double lastLog = 0;

@@ -1,0 +1,50 @@
+// Two of the shared shapes the game can generate at run time (the rounded tile and the soft
+// dot), drawn here with the same formulas so they land on the foods' atlas page: pieces, their
+// shadows and the box's compartments then draw from one texture. The white square stays
+// generated: the fader needs it at start-up, before any page is worth decoding.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Art.h"
+
+namespace bake::art {
+
+namespace {
+
+// A white sprite of `size` pixels whose alpha is alpha(x, y) for pixel (x, y) counted from the
+// lower left (the image itself is stored top row first).
+template <class F>
+Drawn Shape(const char* key, int size, int ppu, std::array<int, 4> border, F alpha) {
+  Drawn d;
+  d.key = key;
+  d.img = Image(size, size);
+  d.ppu = ppu;
+  std::copy(border.begin(), border.end(), d.border);
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      uint8_t* p = d.img.At(x, size - 1 - y);
+      p[0] = p[1] = p[2] = 255;
+      p[3] = uint8_t(std::lround(std::clamp(alpha(x, y), 0.0f, 1.0f) * 255));
+    }
+  return d;
+}
+
+}  // namespace
+
+std::vector<Drawn> ProceduralSprites() {
+  std::vector<Drawn> out;
+  out.push_back(Shape("gen_round", 64, 100, {22, 22, 22, 22}, [](int x, int y) {
+    float dx = std::max({22 - (x + 0.5f), (x + 0.5f) - 42, 0.0f});
+    float dy = std::max({22 - (y + 0.5f), (y + 0.5f) - 42, 0.0f});
+    return 22.5f - std::sqrt(dx * dx + dy * dy);
+  }));
+  out.push_back(Shape("gen_dot", 64, 64, {}, [](int x, int y) {
+    float r = std::hypot(x - 31.5f, y - 31.5f);
+    float s = std::clamp(1 - r / 32, 0.0f, 1.0f);
+    return s * s * (3 - 2 * s);
+  }));
+  return out;
+}
+
+}  // namespace bake::art
