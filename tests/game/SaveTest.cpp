@@ -217,6 +217,21 @@ TEST_F(SaveFixture, UnreadableTextIsKeptBeforeStartingFresh) {
   EXPECT_EQ(Prefs::GetString(Save::BadKey), broken);
 }
 
+TEST_F(SaveFixture, EveryDamagedTextIsKeptNoneOverwritten) {
+  const std::vector<std::string> texts = {R"({"unlocked":5,"levels":[)", R"({"unlocked":"x"})", "[7]",
+                                          R"({"plays":true})", "nope"};
+  for (const std::string& t : texts) {
+    LoadText(t);
+    Save::Write();
+    LoadText(t);  // the same damage seen again is not kept twice
+  }
+  // The newest under the bad key, the older ones moved on, the oldest beyond the last dropped.
+  EXPECT_EQ(Prefs::GetString(Save::BadKey), texts[4]);
+  for (int n = 2; n <= Save::KeptBad; n++)
+    EXPECT_EQ(Prefs::GetString(Save::BadKey + ("." + std::to_string(n))), texts[size_t(5 - n)]) << n;
+  EXPECT_FALSE(Prefs::HasKey(Save::BadKey + ("." + std::to_string(Save::KeptBad + 1))));
+}
+
 TEST_F(SaveFixture, LevelNumbersOutsideTheGameGetAScratchRecord) {
   Save::L(1).stars = 2;
   for (int n : {0, -2, 17, INT_MIN, INT_MAX}) {
