@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -281,6 +282,8 @@ bool SyncFolder(const std::string& folder) {
 }  // namespace
 
 void Prefs::Open(const std::string& folder) {
+  // A file-size limit must fail the write that hits it (EFBIG), not kill the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Store& s = S();
   s.folder = folder;
   while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();

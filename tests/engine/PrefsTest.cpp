@@ -2,20 +2,22 @@
 // killed at any moment leaves the old or the new record.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FullDevice.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
@@ -215,7 +217,8 @@ TEST_F(PrefsFixture, OnlyABoundedRegularFileIsRead) {
     EXPECT_LT(Now() - start, 5.0) << name;
     EXPECT_FALSE(Prefs::HasKey("a")) << name;
     EXPECT_EQ(warnings.size(), 1u) << name;
-    EXPECT_EQ(fs::symlink_status(File() + ".bad." + std::to_string(++n)).type(), type) << name << " is set aside";
+    EXPECT_EQ(fs::symlink_status(File() + ".bad." + std::to_string(++n)).type(), type)
+        << name << " is set aside";
     Prefs::SetString("k", "v");
     EXPECT_TRUE(Prefs::Save()) << name;
     fs::remove(File());
@@ -260,6 +263,45 @@ TEST_F(PrefsFixture, FailedSaveReportsFalseAndLeavesTheOldFile) {
   Prefs::Open(folder.string());
   EXPECT_EQ(Prefs::GetString("k"), "new");
   EXPECT_TRUE(Prefs::HasKey("bad"));
+}
+
+TEST_F(PrefsFixture, AFullDiskOrAFileSizeLimitFailsTheSaveAndTheNextSaveWritesIt) {
+  Prefs::Open(folder.string());
+  Prefs::SetString("k", "old");
+  ASSERT_TRUE(Prefs::Save());
+  const std::string before = Read(File());
+
+  // A full disk: the temporary file is the full device.
+  std::string full = FullDevice(folder / "dev");
+  if (full.empty()) GTEST_SKIP() << "no full device can be made here";
+  fs::create_symlink(full, File() + ".tmp");
+  Prefs::SetString("k", "new");
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_TRUE(Read(File()) == before);
+  ASSERT_TRUE(Prefs::Save()) << "space came back";
+  Prefs::Open(folder.string());
+  EXPECT_EQ(Prefs::GetString("k"), "new");
+
+  // A file-size limit, in a child so the limit stays there; SIGXFSZ would end it.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit small = lim;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Prefs::SetString("k", std::string(200000, 'z'));
+    if (Prefs::Save()) _exit(3);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(Prefs::Save() ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Prefs::Open(folder.string());
+  EXPECT_TRUE(Prefs::GetString("k") == std::string(200000, 'z'));
 }
 
 TEST_F(PrefsFixture, AnInterruptedWriteLeavesTheOldOrTheNewRecordNeverATornOne) {

@@ -257,7 +257,12 @@ void Save::Load() {
 
 void Save::Write() {
   Prefs::SetString(Key, ToJson(D()));
-  Prefs::Save();
+  bool ok = Prefs::Save();
+  // The record stays in memory and every later Write tries again; one line per failing
+  // streak, as the store has said why already.
+  if (!ok && !unsaved) Log::Warning("[Save] record not written; trying again at the next save");
+  if (ok && unsaved) Log::Info("[Save] record written again");
+  unsaved = !ok;
 }
 
 void Save::Reset() {

@@ -65,8 +65,11 @@ class Save {
 
   // Reads and repairs the record from the store, replacing the one in memory.
   static void Load();
-  // Stores the record under Key and flushes the store to disk.
+  // Stores the record under Key and flushes the store to disk. When the disk refuses, the
+  // record stays in memory and the next Write tries again.
   static void Write();
+  // The last Write could not reach the disk.
+  static bool Unsaved() { return unsaved; }
   // Deletes the stored record and loads a fresh one; stores nothing until the next Write.
   static void Reset();
 
@@ -85,4 +88,5 @@ class Save {
 
  private:
   static inline std::optional<SaveData> d;
+  static inline bool unsaved = false;
 };
