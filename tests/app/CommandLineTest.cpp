@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,4 +133,26 @@ TEST_F(CommandLine, UnwritableScreenshotOrReportExitsNonZero) {
   EXPECT_EQ(RunGame({"--autoplay", "1", "--out", "/dev/null/autoplay"}, data, err, 20), 1);
   EXPECT_EQ(FirstLine(err).rfind("lunchbox: --out: ", 0), 0u) << FirstLine(err);
   EXPECT_FALSE(fs::exists(data / "prefs.json")) << "no run started";
+}
+
+// A run whose fonts are gone plays through with a menu without text; it must not pass, and
+// its report ends by counting what was missing.
+TEST_F(CommandLine, ARunWithAMissingFontFailsAndItsReportCountsMissingFiles) {
+  fs::path res = dir / "res";
+  fs::create_directories(res / "QM");
+  for (const char* sub : {"Art", "Audio", "Data"})
+    fs::create_directory_symlink(fs::path(LUNCHBOX_TEST_RES) / "QM" / sub, res / "QM" / sub);
+  fs::path out = dir / "out";
+  setenv("LUNCHBOX_RES", res.c_str(), 1);
+  int code = RunGame({"--autoplay", "1:fast:notour", "--out", out.string()}, dir / "data");
+  unsetenv("LUNCHBOX_RES");
+  EXPECT_EQ(code, 1);
+
+  std::ifstream in(out / "report.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FAIL font missing: QM/Fonts/LilitaOne SDF"), lines.end());
+  EXPECT_EQ(lines.back().rfind("missing resources: 2 (", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find("LilitaOne SDF.json"), std::string::npos) << lines.back();
 }

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Pointer.h"
 #include "Core/Save.h"
@@ -30,6 +31,7 @@
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 
 namespace {
 
@@ -74,6 +76,17 @@ std::string JoinedFlags() {
   std::string list;
   for (const char* f : Bot::Flags) list += (list.empty() ? "" : ", ") + std::string(f);
   return list;
+}
+
+// "missing resources: N", naming the first few.
+std::string MissingLine() {
+  constexpr size_t Named = 5;
+  const std::vector<std::string>& m = eng::Resources::Missing();
+  std::string line = "missing resources: " + std::to_string(m.size());
+  for (size_t i = 0; i < m.size() && i < Named; i++) line += (i ? ", " : " (") + m[i];
+  if (m.size() > Named) line += ", ...";
+  if (!m.empty()) line += ")";
+  return line;
 }
 
 float EaseInOutQuad(float t) {
@@ -214,7 +227,11 @@ void Bot::Finish() {
   Pointer::BotControl = false;
   Time::timeScale = 1;
   ended = true;
+  // A menu without text still plays through; only the fonts tell.
+  for (auto [font, key] : {std::pair{Art::Title(), "LilitaOne SDF"}, {Art::Body(), "Fredoka-Bold SDF"}})
+    if (!font) Fail(std::string("font missing: QM/Fonts/") + key);
   Log(Fmt("DONE pass=%d fail=%d", passes, fails));
+  Log(MissingLine());
   // The log has every line too, but a run whose report is lost must not look like a pass.
   std::string path = (std::filesystem::path(OutDir) / "report.txt").string();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
