@@ -15,7 +15,8 @@ if [ "${3:-}" != "--no-build" ]; then
   cmake --build build-fuzz --target "${target}_fuzz"
 fi
 
-# Longest input tried, in bytes: at least the largest real file of the kind, and more.
+# Longest input tried, in bytes: at least the largest real file of the kind, and more, from
+# the first run on (-len_control=0).
 case $target in
   save | prefs) max_len=65536 ;;
   atlas) max_len=131072 ;;
@@ -29,5 +30,5 @@ mkdir -p "$corpus"
 dict=""
 [ -f "tests/fuzz/$target.dict" ] && dict="-dict=tests/fuzz/$target.dict"
 # shellcheck disable=SC2086
-exec "build-fuzz/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+exec "build-fuzz/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -len_control=0 -timeout=10 \
   -rss_limit_mb=2048 -print_final_stats=1 $dict "$corpus" "tests/fuzz/${target}_corpus"
