@@ -54,11 +54,11 @@ class Bot : public Component {
   // "[Bot] intent: ..." and leaves the bot off.
   static void TryStartFromEnvironment();
   // Parses a configuration text ("range[:mode][:flags...]"); throws std::invalid_argument
-  // on a malformed range, leaving the configuration as it was.
-  // Throws std::invalid_argument, as Configure would, without changing anything.
-  static void CheckConfig(const std::string& text);
-  // Words of the text that mean nothing (logged as a warning) are named by UnknownWords.
+  // on a malformed range, leaving the configuration as it was. Words that mean nothing
+  // (UnknownWords) are named in one warning.
   static void Configure(const std::string& text);
+  // Throws std::invalid_argument as Configure would, without changing anything.
+  static void CheckConfig(const std::string& text);
   // The flag words, tested as substrings of the whole text.
   static constexpr std::array<const char*, 6> Flags = {"shots", "notour", "rec", "intro", "steps", "png"};
   // The ":"-pieces after the range that are neither the mode ("fast", "human") nor hold a flag.
