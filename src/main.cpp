@@ -1,17 +1,20 @@
 // Desktop entry: parses the developer flags, opens the app (a window, or offscreen without a
 // display), creates the bootstrap node with the main camera and the Game, and runs frames.
 
+#include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "Bot/Bot.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
-#include "Bot/Bot.h"
 #include "Level/LevelScreen.h"
 #include "Screens/DevScreen.h"
 #include "engine/App.h"
@@ -55,67 +58,86 @@ bool ParseNumber(std::string_view s, T& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
-// Two numbers separated by `sep`, both positive unless zero is allowed.
-bool ParsePair(std::string_view s, char sep, int& a, int& b, bool allowZero) {
+// Largest emulated side and area: the render target must fit what a GPU will allocate
+// (texture sides of 8192 and 128 MB of colour are safe on phones and software GL alike).
+constexpr int MaxSide = 8192;
+constexpr long MaxPixels = 8192L * 4096;
+
+// Two numbers separated by `sep`, each in lo..MaxSide.
+bool ParsePair(std::string_view s, char sep, int& a, int& b, int lo) {
   size_t k = s.find(sep);
   if (k == std::string_view::npos) return false;
   if (!ParseNumber(s.substr(0, k), a) || !ParseNumber(s.substr(k + 1), b)) return false;
-  int lo = allowZero ? 0 : 1;
-  return a >= lo && b >= lo && a <= 16384 && b <= 16384;
+  return a >= lo && b >= lo && a <= MaxSide && b <= MaxSide;
+}
+
+// A usage error: one line naming the flag, then the usage text; exit code 2.
+std::nullopt_t Usage(int& exitCode, const std::string& message) {
+  std::fprintf(stderr, "lunchbox: %s\n%s", message.c_str(), kUsage);
+  exitCode = 2;
+  return std::nullopt;
+}
+
+// Why a flag's value is refused, or empty when it is fine.
+std::string CheckValue(std::string_view flag, std::string_view v, Options& o) {
+  if (flag == "--res") {
+    int w = 0, h = 0;
+    if (!ParsePair(v, 'x', w, h, 1)) return "expects WxH, each 1.." + std::to_string(MaxSide);
+    if (long(w) * h > MaxPixels) return "more than " + std::to_string(MaxPixels) + " pixels";
+    o.res = eng::Vec2Int{w, h};
+  } else if (flag == "--insets") {
+    int t = 0, b = 0;
+    if (!ParsePair(v, ',', t, b, 0)) return "expects TOP,BOT in pixels";
+    o.insets = {float(t), float(b)};
+  } else if (flag == "--frames") {
+    if (!ParseNumber(v, o.frames) || o.frames <= 0) return "expects a positive number of frames";
+  } else if (flag == "--shot" || flag == "--out") {
+    if (v.empty()) return "expects a path";
+    (flag == "--shot" ? o.shot : o.out) = std::string(v);
+  } else if (flag == "--seed") {
+    uint32_t seed = 0;
+    if (!ParseNumber(v, seed)) return "expects a number 0..4294967295";
+    o.seed = seed;
+  } else if (flag == "--level") {
+    if (!ParseNumber(v, o.level) || o.level < 1 || o.level > 16) return "expects a level 1..16";
+  } else if (flag == "--autoplay") {
+    // On the device a malformed extra leaves the bot off; here it is the caller's mistake.
+    if (v.empty()) return "expects a configuration, e.g. 1-16:fast:shots";
+    try {
+      Bot::CheckConfig(std::string(v));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    o.autoplay = std::string(v);
+  }
+  return "";
 }
 
 std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
+  constexpr std::string_view Valued[] = {"--res",  "--insets", "--frames",   "--shot",
+                                         "--seed", "--level",  "--autoplay", "--out"};
   Options o;
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
-    auto value = [&]() -> std::optional<std::string_view> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string_view(argv[++i]);
-    };
-    std::optional<std::string_view> v;
-    bool ok = true;
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       exitCode = 0;
       return std::nullopt;
-    } else if (a == "--res") {
-      int w = 0, h = 0;
-      ok = (v = value()) && ParsePair(*v, 'x', w, h, false);
-      if (ok) o.res = eng::Vec2Int{w, h};
-    } else if (a == "--insets") {
-      int t = 0, b = 0;
-      ok = (v = value()) && ParsePair(*v, ',', t, b, true);
-      if (ok) o.insets = {float(t), float(b)};
-    } else if (a == "--frames") {
-      ok = (v = value()) && ParseNumber(*v, o.frames) && o.frames > 0;
-    } else if (a == "--shot") {
-      ok = bool(v = value()) && !v->empty();
-      if (ok) o.shot = std::string(*v);
-    } else if (a == "--seed") {
-      uint32_t seed = 0;
-      ok = (v = value()) && ParseNumber(*v, seed);
-      if (ok) o.seed = seed;
-    } else if (a == "--dev") {
+    }
+    if (a == "--dev") {
       o.dev = true;
-    } else if (a == "--autoplay") {
-      ok = bool(v = value());
-      if (ok) o.autoplay = std::string(*v);
-    } else if (a == "--out") {
-      ok = bool(v = value()) && !v->empty();
-      if (ok) o.out = std::string(*v);
-    } else if (a == "--level") {
-      ok = (v = value()) && ParseNumber(*v, o.level) && o.level >= 1 && o.level <= 16;
-    } else {
-      std::fprintf(stderr, "lunchbox: unknown option '%s'\n%s", argv[i], kUsage);
-      exitCode = 2;
-      return std::nullopt;
+      continue;
     }
-    if (!ok) {
-      std::fprintf(stderr, "lunchbox: bad or missing value for %s\n%s", argv[i], kUsage);
-      exitCode = 2;
-      return std::nullopt;
-    }
+    if (std::find(std::begin(Valued), std::end(Valued), a) == std::end(Valued))
+      return Usage(exitCode, "unknown option '" + std::string(a) + "'");
+    if (i + 1 >= argc) return Usage(exitCode, std::string(a) + ": missing value");
+    std::string why = CheckValue(a, argv[++i], o);
+    if (!why.empty()) return Usage(exitCode, std::string(a) + ": " + why);
   }
+  if (o.insets != Vec2{} && !o.res) return Usage(exitCode, "--insets: needs --res");
+  if (o.res && o.insets.x + o.insets.y >= float(o.res->y))
+    return Usage(exitCode, "--insets: top and bottom together must be less than the " +
+                               std::to_string(o.res->y) + " pixels of --res");
   return o;
 }
 
@@ -130,10 +152,21 @@ std::string ResourceFolder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit must fail the write that hits it, not end the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   int exitCode = 0;
   std::optional<Options> opt = Parse(argc, argv, exitCode);
   if (!opt) return exitCode;
   if (!opt->shot.empty() && opt->frames < 0) opt->frames = 60;
+  if (!opt->out.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(opt->out, ec);
+    if (ec || !std::filesystem::is_directory(opt->out, ec)) {
+      std::fprintf(stderr, "lunchbox: --out: cannot make the folder %s: %s\n", opt->out.c_str(),
+                   (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+      return 1;
+    }
+  }
 
   if (opt->seed) eng::Random::Seed(*opt->seed);
   else if (const char* s = std::getenv("LUNCHBOX_SEED"); s && *s) eng::Random::Seed(uint32_t(std::strtoul(s, nullptr, 10)));
@@ -152,6 +185,13 @@ int main(int argc, char** argv) {
   }
   if (offscreen) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;
+
+  if (opt->res && std::max(opt->res->x, opt->res->y) > eng::Graphics::MaxTargetSide()) {
+    std::fprintf(stderr, "lunchbox: --res: %dx%d is beyond this GPU's largest render target of %d pixels\n%s",
+                 opt->res->x, opt->res->y, eng::Graphics::MaxTargetSide(), kUsage);
+    eng::App::Shutdown();
+    return 2;
+  }
 
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();

@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Camera.h"
@@ -699,10 +701,33 @@ bool Graphics::Screenshot(const Camera& cam, const std::string& path, int jpegQu
     return path.size() >= n && std::equal(path.end() - long(n), path.end(), ext,
                                           [](char a, char b) { return std::tolower(a) == b; });
   };
-  int ok = (ends(".jpg") || ends(".jpeg")) ? stbi_write_jpg(path.c_str(), w, h, 4, px.data(), jpegQuality)
-                                           : stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4);
-  if (!ok) Log::Error("[Gfx] could not write screenshot " + path);
-  return ok != 0;
+  // Encoded in memory and written here: stb's own file writer does not check its writes, so
+  // a full disk would pass for a screenshot.
+  std::vector<uint8_t> file;
+  auto append = [](void* ctx, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  int ok = (ends(".jpg") || ends(".jpeg"))
+               ? stbi_write_jpg_to_func(append, &file, w, h, 4, px.data(), jpegQuality)
+               : stbi_write_png_to_func(append, &file, w, h, 4, px.data(), w * 4);
+  errno = 0;
+  std::FILE* f = ok ? std::fopen(path.c_str(), "wb") : nullptr;
+  bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  if (f && std::fclose(f) != 0) written = false;
+  if (!written) {
+    Log::Error("[Gfx] could not write screenshot " + path +
+               (errno ? ": " + std::string(std::strerror(errno)) : ""));
+    if (f) std::remove(path.c_str());
+  }
+  return written;
+}
+
+int Graphics::MaxTargetSide() {
+  GLint tex = 0, rb = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
+  return std::min(tex, rb);
 }
 
 }  // namespace eng

@@ -62,6 +62,8 @@ class Graphics {
   // Writes a screenshot of the framebuffer of `cam` (its target, or the screen) as PNG, or
   // JPEG when the name ends in .jpg/.jpeg. False (and logged) on failure.
   static bool Screenshot(const Camera& cam, const std::string& path, int jpegQuality = 90);
+  // Largest side in pixels of a render target this GPU allocates (texture and depth buffer).
+  static int MaxTargetSide();
 };
 
 }  // namespace eng

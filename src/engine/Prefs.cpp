@@ -1,15 +1,21 @@
 #include "engine/Prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -31,51 +37,202 @@ Store& S() {
 }
 
 std::string FilePath() { return S().folder + "/prefs.json"; }
+std::string LastGoodPath() { return FilePath() + ".last"; }
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-// Moves an unusable prefs.json aside so the next Save() cannot overwrite what was in it.
-void KeepAside(const std::string& path, const std::string& why) {
-  std::string bad = path + ".bad";
-  if (std::rename(path.c_str(), bad.c_str()) == 0) {
-    Log::Warning("[Prefs] " + why + "; kept as " + bad + ", starting empty");
-  } else {
-    Log::Warning("[Prefs] " + why + "; could not keep it as " + bad + " (" + ErrnoText() +
-                 "), starting empty");
+// The set-aside copies are prefs.json.bad.1, .2, ...; the highest number is the newest.
+std::vector<std::pair<int, fs::path>> SetAsideFiles() {
+  std::vector<std::pair<int, fs::path>> found;
+  std::error_code ec;
+  const std::string prefix = "prefs.json.bad.";
+  for (const fs::directory_entry& e : fs::directory_iterator(S().folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+      continue;
+    found.emplace_back(std::stoi(digits), e.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Moves an unusable prefs.json aside under the next free number, so no earlier set-aside file
+// is ever overwritten, and drops the oldest beyond Prefs::KeptAside. Returns what it did.
+std::string KeepAside(const std::string& path) {
+  auto kept = SetAsideFiles();
+  int next = kept.empty() ? 1 : kept.back().first + 1;
+  std::string bad = path + ".bad." + std::to_string(next);
+  if (std::rename(path.c_str(), bad.c_str()) != 0)
+    return "could not keep it as " + bad + " (" + ErrnoText() + ")";
+  std::error_code ec;
+  for (size_t i = 0; i + Prefs::KeptAside < kept.size() + 1; i++) fs::remove(kept[i].second, ec);
+  return "kept as " + bad;
+}
+
+enum class ReadError { None, Missing, NotRegular, TooLarge, Unreadable };
+
+// The whole file when it is a regular file of at most Prefs::MaxFileSize bytes. Opened without
+// blocking, so a named pipe in its place cannot stall start-up.
+ReadError ReadFile(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadError::Missing : ReadError::Unreadable;
+  struct stat st {};
+  ReadError err = ReadError::None;
+  if (::fstat(fd, &st) != 0)
+    err = ReadError::Unreadable;
+  else if (!S_ISREG(st.st_mode))
+    err = ReadError::NotRegular;
+  else if (st.st_size > Prefs::MaxFileSize)
+    err = ReadError::TooLarge;
+  text.clear();
+  char chunk[1 << 16];
+  while (err == ReadError::None) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = ReadError::Unreadable;
+    if (n <= 0) break;
+    text.append(chunk, size_t(n));
+    // The file may grow while it is read.
+    if (text.size() > size_t(Prefs::MaxFileSize)) err = ReadError::TooLarge;
+  }
+  ::close(fd);
+  return err;
+}
+
+// One JSON string token starting at text[i] (a quote); its end (past the closing quote) or npos.
+size_t StringEnd(const std::string& text, size_t i) {
+  for (size_t j = i + 1; j < text.size(); j++) {
+    if (text[j] == '\\')
+      j++;
+    else if (text[j] == '"')
+      return j + 1;
+  }
+  return std::string::npos;
+}
+
+// One JSON value of any kind starting at text[i]; its end or npos. Strings and nesting are
+// followed, nothing is checked, so a damaged value is skipped whole.
+size_t ValueEnd(const std::string& text, size_t i) {
+  if (text[i] == '"') return StringEnd(text, i);
+  int depth = 0;
+  for (size_t j = i; j < text.size(); j++) {
+    char c = text[j];
+    if (c == '"') {
+      j = StringEnd(text, j);
+      if (j == std::string::npos) return j;
+      j--;
+    } else if (c == '{' || c == '[') {
+      depth++;
+    } else if (c == '}' || c == ']') {
+      if (depth == 0) return j;
+      if (--depth == 0) return j + 1;
+    } else if (c == ',' && depth == 0) {
+      return j;
+    }
+  }
+  return std::string::npos;
+}
+
+size_t SkipSpace(const std::string& text, size_t i) {
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) i++;
+  return i;
+}
+
+// Every "key": "string" pair of a top-level object that parses on its own; `dropped` counts
+// those that do not. Scanning stops where the object's shape itself is broken (a torn file).
+void Salvage(const std::string& text, std::map<std::string, std::string>& values, int& dropped) {
+  size_t i = SkipSpace(text, 0);
+  if (i >= text.size() || text[i] != '{') return;
+  i++;
+  while (true) {
+    i = SkipSpace(text, i);
+    if (i >= text.size() || text[i] != '"') return;
+    size_t keyEnd = StringEnd(text, i);
+    if (keyEnd == std::string::npos) return;
+    size_t colon = SkipSpace(text, keyEnd);
+    if (colon >= text.size() || text[colon] != ':') return;
+    size_t v = SkipSpace(text, colon + 1);
+    size_t vEnd = v < text.size() ? ValueEnd(text, v) : std::string::npos;
+    if (vEnd == std::string::npos) {
+      dropped++;
+      return;
+    }
+    nlohmann::json key = nlohmann::json::parse(text.substr(i, keyEnd - i), nullptr, false);
+    nlohmann::json value = nlohmann::json::parse(text.substr(v, vEnd - v), nullptr, false);
+    if (key.is_string() && value.is_string())
+      values[key.get<std::string>()] = value.get<std::string>();
+    else
+      dropped++;
+    i = SkipSpace(text, vEnd);
+    if (i >= text.size() || text[i] != ',') return;
+    i++;
   }
 }
 
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+// How well a prefs file read: every key, some keys, or none at all.
+enum class Outcome { Whole, Partial, Unusable, Missing };
+
+// Reads one prefs file into `values`; `why` says what was wrong when not Whole.
+Outcome LoadFile(const std::string& path, std::map<std::string, std::string>& values, std::string& why) {
   std::string text;
-  char chunk[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  return text;
+  switch (ReadFile(path, text)) {
+    case ReadError::Missing: return Outcome::Missing;
+    case ReadError::NotRegular: why = path + " is not a regular file"; return Outcome::Unusable;
+    case ReadError::TooLarge:
+      why = path + " is larger than " + std::to_string(Prefs::MaxFileSize) + " bytes";
+      return Outcome::Unusable;
+    case ReadError::Unreadable: why = "cannot read " + path + ": " + ErrnoText(); return Outcome::Unusable;
+    case ReadError::None: break;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_object() && std::all_of(doc.begin(), doc.end(), [](auto& v) { return v.is_string(); })) {
+    for (auto& [key, value] : doc.items()) values[key] = value.get<std::string>();
+    return Outcome::Whole;
+  }
+  int dropped = 0;
+  Salvage(text, values, dropped);
+  if (values.empty()) {
+    why = "no readable entry in " + path;
+    return Outcome::Unusable;
+  }
+  why = path + ": " + std::to_string(dropped) + " entries unreadable or cut off, " +
+        std::to_string(values.size()) + " kept";
+  return Outcome::Partial;
 }
 
-// Reads prefs.json into `values`. A missing file is an empty store; a broken one is kept aside.
+// Whether prefs.json on disk is known whole; only then may it become the last good copy.
+bool& DiskGood() {
+  static bool good = false;
+  return good;
+}
+
+// Reads prefs.json into `values`. A missing file is an empty store. A damaged one is kept
+// aside; the keys that still read are kept and the rest come from the last good copy. All of
+// it is one log line.
 void Load(std::map<std::string, std::string>& values) {
   std::string path = FilePath();
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(path, ec))) return;
+  std::string why;
+  Outcome got = LoadFile(path, values, why);
+  DiskGood() = got == Outcome::Whole;
+  if (got == Outcome::Whole) return;
+  std::string line = got == Outcome::Missing ? path + " is missing" : why + "; " + KeepAside(path);
 
-  std::optional<std::string> text = ReadFile(path);
-  if (!text) return KeepAside(path, "cannot read " + path);
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) return KeepAside(path, "cannot parse " + path);
-  if (!doc.is_object()) return KeepAside(path, path + " is not an object");
-  for (auto& [key, value] : doc.items()) {
-    if (!value.is_string()) return KeepAside(path, path + ": value of \"" + key + "\" is not a string");
+  std::map<std::string, std::string> last;
+  std::string lastWhy;
+  Outcome gotLast = LoadFile(LastGoodPath(), last, lastWhy);
+  if (gotLast == Outcome::Missing && got == Outcome::Missing) return;
+  if (gotLast == Outcome::Whole || gotLast == Outcome::Partial) {
+    size_t before = values.size();
+    values.merge(last);
+    line += "; took " + std::to_string(values.size() - before) + " entries from " + LastGoodPath();
+  } else {
+    line += values.empty() ? "; starting empty" : "; no last good copy";
   }
-  for (auto& [key, value] : doc.items()) values[key] = value.get<std::string>();
+  Log::Warning("[Prefs] " + line);
+  // A store rebuilt from pieces is written at once, so the pieces are not needed again.
+  Prefs::Save();
 }
 
 // The store as JSON text. Invalid UTF-8 would make the JSON writer throw; such bytes are
@@ -125,6 +282,8 @@ bool SyncFolder(const std::string& folder) {
 }  // namespace
 
 void Prefs::Open(const std::string& folder) {
+  // A file-size limit must fail the write that hits it (EFBIG), not kill the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Store& s = S();
   s.folder = folder;
   while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
@@ -158,18 +317,37 @@ bool Prefs::Save() {
     return false;
   }
 
+  // A file over the cap would be set aside unread at the next start; keep the one on disk.
+  std::string text = Serialise();
+  if (text.size() > size_t(MaxFileSize)) {
+    Log::Warning("[Prefs] store of " + std::to_string(text.size()) + " bytes is over the cap of " +
+                 std::to_string(MaxFileSize) + "; not written");
+    return false;
+  }
+
   // The old prefs.json is only ever replaced whole, by rename, once the new text is on disk.
   std::string path = FilePath();
   std::string tmp = path + ".tmp";
-  if (!WriteDurably(tmp, Serialise())) {
+  if (!WriteDurably(tmp, text)) {
     std::remove(tmp.c_str());
     return false;
+  }
+  // The file being replaced becomes the last good copy, by a hard link renamed into place, so
+  // there is never a moment without either.
+  if (DiskGood()) {
+    std::string last = LastGoodPath(), lastTmp = last + ".tmp";
+    std::remove(lastTmp.c_str());
+    if (::link(path.c_str(), lastTmp.c_str()) != 0 || std::rename(lastTmp.c_str(), last.c_str()) != 0) {
+      Log::Warning("[Prefs] cannot keep " + last + ": " + ErrnoText());
+      std::remove(lastTmp.c_str());
+    }
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     Log::Warning("[Prefs] cannot replace " + path + ": " + ErrnoText());
     std::remove(tmp.c_str());
     return false;
   }
+  DiskGood() = true;
   return SyncFolder(folder);
 }
 

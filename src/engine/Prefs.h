@@ -2,14 +2,24 @@
 // Prefs: the key-value preferences store, one JSON file ("prefs.json") in the app's
 // preferences folder. Values are strings. Save() writes a temporary file, flushes it to disk
 // and renames it over the old file, so a crash mid-write leaves the old or the new record,
-// never a torn one.
+// never a torn one. The file it replaces is kept as "prefs.json.last", the last good copy.
+//
+// Loading never stops the game: only a regular file of at most MaxFileSize bytes is read; a
+// damaged file is moved aside as "prefs.json.bad.N" (N counting up, the newest KeptAside
+// kept), every entry that still reads is kept and the others come from the last good copy.
 
+#include <cstddef>
 #include <string>
 
 namespace eng {
 
 class Prefs {
  public:
+  // Largest prefs file read or written, in bytes; a real store is a few tens of kilobytes.
+  static constexpr long MaxFileSize = 4L << 20;
+  // How many set-aside files are kept.
+  static constexpr size_t KeptAside = 5;
+
   // Folder of the store (created when missing); loads what is there. Until called, the store
   // lives only in memory.
   static void Open(const std::string& folder);

@@ -1,13 +1,16 @@
 #include "engine/Resources.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <stb_image.h>
@@ -33,6 +36,8 @@ struct State {
   // Pages live as long as a sprite of theirs does: what is resident follows what is used.
   std::vector<std::weak_ptr<Texture>> pages;
   std::map<std::string, AtlasEntry> sprites;
+  std::vector<std::string> missing;  // in the order first met
+  bool audioChecked = false;
 };
 
 State& S() {
@@ -148,29 +153,62 @@ bool Exists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+// A number of the manifest, finite and within lo..hi; throws naming the field otherwise, so
+// a damaged entry is dropped before any value of it is used.
+float Number(const nlohmann::json& v, const char* field, double lo, double hi) {
+  double d = v.is_number() ? v.get<double>() : NAN;
+  if (!std::isfinite(d) || d < lo || d > hi) throw std::out_of_range(std::string(field) + " out of range");
+  return float(d);
+}
+
+// Entry fields, as the baker writes them: "page" (index into "pages"), "rect" [x, y, w, h] in
+// pixels from the page's top-left, optional "pivot" [x, y] as fractions, "ppu" (pixels per
+// unit) and "border" [left, bottom, right, top] in pixels for nine-slicing.
+AtlasEntry ReadEntry(const nlohmann::json& v, int pages) {
+  constexpr double MaxPx = 16384;
+  AtlasEntry e;
+  double page = Number(v.at("page"), "page", 0, pages - 1);
+  if (page != std::floor(page)) throw std::out_of_range("page not a whole number");
+  e.page = int(page);
+  auto& r = v.at("rect");
+  e.rect = {Number(r.at(0), "rect", 0, MaxPx), Number(r.at(1), "rect", 0, MaxPx),
+            Number(r.at(2), "rect", 1, MaxPx), Number(r.at(3), "rect", 1, MaxPx)};
+  if (v.contains("pivot"))
+    e.pivot = {Number(v["pivot"].at(0), "pivot", -16, 16), Number(v["pivot"].at(1), "pivot", -16, 16)};
+  if (v.contains("ppu")) e.ppu = Number(v["ppu"], "ppu", 1e-3, 1e6);
+  if (v.contains("border")) {
+    auto& b = v["border"];
+    e.border = {Number(b.at(0), "border", 0, e.rect.w), Number(b.at(1), "border", 0, e.rect.h),
+                Number(b.at(2), "border", 0, e.rect.w), Number(b.at(3), "border", 0, e.rect.h)};
+  }
+  return e;
+}
+
 void LoadManifest() {
   auto& s = S();
   if (s.manifestLoaded) return;
   s.manifestLoaded = true;
-  std::ifstream in(Resources::PathOf("QM/Art/atlas", ".json"));
-  if (!in) return;
+  std::string path = Resources::PathOf("QM/Art/atlas", ".json");
+  // No manifest is a layout of its own (loose files only); one that cannot be read is not.
+  if (!Exists(path)) return;
+  std::ifstream in(path);
+  if (!in) return Resources::NoteMissing(path + " (unreadable)");
   try {
     auto j = nlohmann::json::parse(in);
     for (auto& p : j.at("pages")) s.pageFiles.push_back(p.get<std::string>());
     s.pages.resize(s.pageFiles.size());
+    int dropped = 0;
+    std::string first;
     for (auto& [key, v] : j.at("sprites").items()) {
-      AtlasEntry e;
-      e.page = v.at("page").get<int>();
-      auto r = v.at("rect");
-      e.rect = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
-      if (v.contains("pivot")) e.pivot = {v["pivot"][0].get<float>(), v["pivot"][1].get<float>()};
-      if (v.contains("ppu")) e.ppu = v["ppu"].get<float>();
-      if (v.contains("border")) {
-        auto b = v["border"];
-        e.border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+      try {
+        s.sprites[key] = ReadEntry(v, int(s.pages.size()));
+      } catch (const std::exception& ex) {
+        if (dropped++ == 0) first = key + ": " + ex.what();
       }
-      if (e.page >= 0 && e.page < int(s.pages.size())) s.sprites[key] = e;
     }
+    if (dropped > 0)
+      Log::Warning("[Resources] atlas manifest: " + std::to_string(dropped) +
+                   " sprite(s) with bad numbers left out (first " + first + ")");
   } catch (const std::exception& ex) {
     Log::Error(std::string("[Resources] bad atlas manifest: ") + ex.what());
     s.sprites.clear();
@@ -182,7 +220,18 @@ void LoadManifest() {
 void Resources::SetRoot(const std::string& folder) {
   Unload();
   S().root = folder;
+  S().missing.clear();
+  S().audioChecked = false;
 }
+
+void Resources::NoteMissing(const std::string& name, bool log) {
+  auto& m = S().missing;
+  if (std::find(m.begin(), m.end(), name) != m.end()) return;
+  m.push_back(name);
+  if (log) Log::Warning("[Resources] missing " + name);
+}
+
+const std::vector<std::string>& Resources::Missing() { return S().missing; }
 
 const std::string& Resources::Root() { return S().root; }
 
@@ -253,7 +302,12 @@ int Resources::PagesResident() {
   return n;
 }
 
-std::shared_ptr<Font> Resources::LoadFont(const std::string& key) { return Font::Load(S().root + "/" + key); }
+std::shared_ptr<Font> Resources::LoadFont(const std::string& key) {
+  std::string base = S().root + "/" + key;
+  auto font = Font::Load(base);
+  if (!font) NoteMissing(Exists(base + ".json") ? base + ".json/.png (unreadable)" : base + ".json");
+  return font;
+}
 
 std::optional<std::string> Resources::LoadText(const std::string& key) {
   for (const char* ext : {".json", ".txt", ""}) {
@@ -262,12 +316,24 @@ std::optional<std::string> Resources::LoadText(const std::string& key) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
+    if (!in || in.bad()) {
+      NoteMissing(path + " (unreadable)");
+      return std::nullopt;
+    }
     return ss.str();
   }
+  NoteMissing(PathOf(key, ".json"));
   return std::nullopt;
 }
 
 std::string Resources::AudioPath(const std::string& key) {
+  // Without the folder every sound is silent; say so once instead of once per clip.
+  if (!S().audioChecked) {
+    S().audioChecked = true;
+    std::error_code ec;
+    std::string folder = S().root + "/QM/Audio";
+    if (!std::filesystem::is_directory(folder, ec)) NoteMissing("folder " + folder);
+  }
   for (const char* ext : {".wav", ".ogg"}) {
     std::string path = PathOf(key, ext);
     if (Exists(path)) return path;

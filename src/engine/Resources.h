@@ -1,7 +1,8 @@
 #pragma once
 // Resources: assets by key from the baked resource folder (`res/` beside the executable, or
 // LUNCHBOX_RES). Keys look like "QM/Art/b_play", "QM/Audio/pop", "QM/Fonts/LilitaOne SDF",
-// "QM/Data/boxes". A missing resource returns none; callers log as they see fit.
+// "QM/Data/boxes". A missing resource returns none. Fonts, text assets, the sound folder and
+// an unreadable manifest are logged here once by file name; callers note the rest.
 //
 // Sprites: "QM/Art/atlas.json" lists the atlas pages and, per key, its page, rect (pixels,
 // top-left origin in the page image), pivot (0..1, from the lower left), pixels per unit and
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Font.h"
 #include "engine/Sprite.h"
@@ -50,6 +52,11 @@ class Resources {
   static std::optional<std::string> LoadText(const std::string& key);
   // Path of a sound clip ("<key>.wav" or ".ogg"), or "" when there is none.
   static std::string AudioPath(const std::string& key);
+
+  // Missing or unreadable resource files, each noted once, in the order first met; logged as
+  // "[Resources] missing " + name unless the caller logs it its own way. SetRoot clears it.
+  static void NoteMissing(const std::string& name, bool log = true);
+  static const std::vector<std::string>& Missing();
 
   // Drops cached atlas pages and the manifest (tests that swap roots).
   static void Unload();

@@ -4,16 +4,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "FullDevice.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the game with `args` and no display; returns its exit code.
-int RunGame(std::vector<std::string> args, const fs::path& data) {
+// Runs the game with `args` and no display; returns its exit code (-1 when killed). Its
+// standard error goes to `err` when given. NOTE: an alarm ends a run that would not stop.
+int RunGame(std::vector<std::string> args, const fs::path& data, const fs::path& err = "/dev/null",
+            unsigned seconds = 120) {
   pid_t pid = fork();
   if (pid == 0) {
     unsetenv("DISPLAY");
@@ -24,13 +30,21 @@ int RunGame(std::vector<std::string> args, const fs::path& data) {
     argv.push_back(nullptr);
     // Quiet: the child's log is not what these tests look at.
     freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
+    freopen(err.c_str(), "w", stderr);
+    alarm(seconds);
     execv(LUNCHBOX_BIN, argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FirstLine(const fs::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
 }
 
 struct CommandLine : testing::Test {
@@ -60,4 +74,85 @@ TEST_F(CommandLine, OffscreenRunWritesAScreenshotOfTheEmulatedSizeAndSaves) {
   EXPECT_EQ(h, 640);
   stbi_image_free(img);
   EXPECT_TRUE(fs::exists(dir / "prefs.json")) << "leaving the app writes the record";
+}
+
+// Every malformed value is a usage error that names its flag, at once: none starts the game.
+TEST_F(CommandLine, MalformedValuesNameTheFlagAndExitTwoAtOnce) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--autoplay", ""},
+      {"--autoplay", "x"},
+      {"--autoplay", "0"},
+      {"--autoplay", "17"},
+      {"--autoplay", "3-1"},
+      {"--autoplay", "1-2-3"},
+      {"--autoplay", "-"},
+      {"--autoplay", ":fast"},
+      {"--autoplay", "1-"},
+      {"--autoplay", " 1"},
+      {"--autoplay", "1-99999999999999999999"},
+      {"--autoplay", "fast:1-2"},
+      {"--autoplay"},
+      {"--res", "17"},
+      {"--res", "100x"},
+      {"--res", "x100"},
+      {"--res", "-5x100"},
+      {"--res", "100000x100000"},
+      {"--res", "8192x8192"},
+      {"--res", "1e3x100"},
+      {"--insets", "1,2,3"},
+      {"--insets", "10,10"},
+      {"--res", "100x200", "--insets", "150,50"},
+      {"--frames", "0"},
+      {"--frames", "99999999999"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--level", "1.5"},
+      {"--shot", ""},
+      {"--out", ""},
+      {"--frames"},
+  };
+  for (const auto& args : cases) {
+    std::string text;
+    for (const std::string& a : args) text += "[" + a + "] ";
+    SCOPED_TRACE(text);
+    fs::path err = dir / "err.txt";
+    EXPECT_EQ(RunGame(args, dir, err, 20), 2);
+    // The flag named is the last one given, the one whose value is wrong.
+    std::string flag = args[args.size() > 2 ? 2 : 0];
+    std::string line = FirstLine(err);
+    EXPECT_EQ(line.rfind("lunchbox: " + flag + ": ", 0), 0u) << line;
+  }
+}
+
+TEST_F(CommandLine, UnwritableScreenshotOrReportExitsNonZero) {
+  std::string full = FullDevice(dir / "dev");
+  if (!full.empty()) EXPECT_NE(RunGame({"--frames", "3", "--shot", full}, dir), 0) << "a full disk";
+  EXPECT_NE(RunGame({"--frames", "3", "--shot", (dir / "no" / "such" / "x.png").string()}, dir), 0);
+  fs::path err = dir / "err.txt";
+  fs::path data = dir / "data";
+  EXPECT_EQ(RunGame({"--autoplay", "1", "--out", "/dev/null/autoplay"}, data, err, 20), 1);
+  EXPECT_EQ(FirstLine(err).rfind("lunchbox: --out: ", 0), 0u) << FirstLine(err);
+  EXPECT_FALSE(fs::exists(data / "prefs.json")) << "no run started";
+}
+
+// A run whose fonts are gone plays through with a menu without text; it must not pass, and
+// its report ends by counting what was missing.
+TEST_F(CommandLine, ARunWithAMissingFontFailsAndItsReportCountsMissingFiles) {
+  fs::path res = dir / "res";
+  fs::create_directories(res / "QM");
+  for (const char* sub : {"Art", "Audio", "Data"})
+    fs::create_directory_symlink(fs::path(LUNCHBOX_TEST_RES) / "QM" / sub, res / "QM" / sub);
+  fs::path out = dir / "out";
+  setenv("LUNCHBOX_RES", res.c_str(), 1);
+  int code = RunGame({"--autoplay", "1:fast:notour", "--out", out.string()}, dir / "data");
+  unsetenv("LUNCHBOX_RES");
+  EXPECT_EQ(code, 1);
+
+  std::ifstream in(out / "report.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "FAIL font missing: QM/Fonts/LilitaOne SDF"), lines.end());
+  EXPECT_EQ(lines.back().rfind("missing resources: 2 (", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find("LilitaOne SDF.json"), std::string::npos) << lines.back();
 }

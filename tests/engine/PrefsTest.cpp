@@ -2,17 +2,22 @@
 // killed at any moment leaves the old or the new record.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FullDevice.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 
@@ -113,24 +118,128 @@ TEST_F(PrefsFixture, RoundTripAcrossOpen) {
 TEST_F(PrefsFixture, BrokenFileIsKeptAsideAndTheStoreStartsEmpty) {
   const std::vector<std::string> broken = {"{\"QM_SAVE_V1\": \"{\\\"level\\\":", "", "[1, 2]", "{\"a\": 3}",
                                            "\xff\xfe garbage"};
+  int n = 0;
   for (const std::string& text : broken) {
     warnings.clear();
-    fs::remove(File() + ".bad");
     Write(text);
     Prefs::Open(folder.string());
     EXPECT_FALSE(Prefs::HasKey("QM_SAVE_V1")) << text;
     ASSERT_EQ(warnings.size(), 1u) << text;
     EXPECT_EQ(warnings[0].rfind("[Prefs] ", 0), 0u) << warnings[0];
-    EXPECT_EQ(Read(File() + ".bad"), text) << "the broken text is kept as it was";
+    std::string bad = File() + ".bad." + std::to_string(++n);
+    EXPECT_EQ(Read(bad), text) << "the broken text is kept as it was";
 
     // The store works on: a save writes a fresh file and leaves the broken one alone.
     Prefs::SetString("k", "v");
     ASSERT_TRUE(Prefs::Save());
     Prefs::Open(folder.string());
     EXPECT_EQ(Prefs::GetString("k"), "v");
-    EXPECT_EQ(Read(File() + ".bad"), text);
+    EXPECT_EQ(Read(bad), text);
     fs::remove(File());
+    fs::remove(File() + ".last");
   }
+}
+
+TEST_F(PrefsFixture, TwoCorruptionsKeepBothFilesAndTheLastGoodCopyRestoresTheRest) {
+  Prefs::Open(folder.string());
+  Prefs::SetString("QM_SAVE_V1", "progress 1");
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::SetString("QM_SAVE_V1", "progress 2");
+  Prefs::SetString("music", "off");
+  ASSERT_TRUE(Prefs::Save());
+
+  // One bad byte in the record's value: the other key stays, the record comes from the last
+  // good copy, the damaged file is kept aside.
+  Write("{\"QM_SAVE_V1\":\"progress \xff\",\"music\":\"off\"}");
+  Prefs::Open(folder.string());
+  EXPECT_EQ(Prefs::GetString("QM_SAVE_V1"), "progress 1");
+  EXPECT_EQ(Prefs::GetString("music"), "off");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("prefs.json.bad.1"), std::string::npos) << warnings[0];
+
+  // A second corruption, this time of the whole file, keeps the first set-aside file too.
+  Prefs::SetString("QM_SAVE_V1", "progress 3");
+  ASSERT_TRUE(Prefs::Save());
+  ASSERT_TRUE(Prefs::Save());
+  Write("{\"QM_SAVE_V1\":\"progr");
+  warnings.clear();
+  Prefs::Open(folder.string());
+  EXPECT_EQ(Prefs::GetString("QM_SAVE_V1"), "progress 3");
+  EXPECT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(Read(File() + ".bad.1"), "{\"QM_SAVE_V1\":\"progress \xff\",\"music\":\"off\"}");
+  EXPECT_EQ(Read(File() + ".bad.2"), "{\"QM_SAVE_V1\":\"progr");
+}
+
+TEST_F(PrefsFixture, EveryEntryThatStillReadsIsKept) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"{\"a\":\"1\",\"b\":\"\xc3\x28\",\"c\":\"3\"}", {"a", "c"}},
+      {"{\"a\":\"1\",\"b\":7,\"c\":{\"x\":[1,\"]\"]},\"d\":\"4\"}", {"a", "d"}},
+      {"{\"a\":\"1\",\"\xff\":\"2\",\"c\":\"3\"}", {"a", "c"}},
+      {"{\"a\":\"1\",\"b\":\"2\",\"c\":\"3", {"a", "b"}},
+  };
+  for (auto& [text, keys] : cases) {
+    warnings.clear();
+    Write(text);
+    Prefs::Open(folder.string());
+    for (const std::string& k : {"a", "b", "c", "d"}) {
+      bool want = std::find(keys.begin(), keys.end(), k) != keys.end();
+      EXPECT_EQ(Prefs::HasKey(k), want) << text << " key " << k;
+    }
+    EXPECT_EQ(warnings.size(), 1u) << text;
+    // What was kept is on disk at once.
+    Prefs::DeleteAll();
+    Prefs::Open(folder.string());
+    EXPECT_TRUE(Prefs::HasKey("a")) << text;
+  }
+}
+
+TEST_F(PrefsFixture, OnlyABoundedRegularFileIsRead) {
+  fs::create_directories(folder);
+  auto oversize = [&] {
+    std::ofstream out(File(), std::ios::binary);
+    out << "{\"a\":\"";
+    out << std::string(size_t(Prefs::MaxFileSize), 'x');
+    out << "\"}";
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"/dev/zero", [&] { fs::create_symlink("/dev/zero", File()); }},
+      {"named pipe", [&] { ASSERT_EQ(mkfifo(File().c_str(), 0600), 0); }},
+      {"directory", [&] { fs::create_directory(File()); }},
+      {"oversize file", oversize},
+  };
+  int n = 0;
+  for (auto& [name, make] : cases) {
+    warnings.clear();
+    make();
+    fs::file_type type = fs::symlink_status(File()).type();
+    double start = Now();
+    Prefs::Open(folder.string());
+    EXPECT_LT(Now() - start, 5.0) << name;
+    EXPECT_FALSE(Prefs::HasKey("a")) << name;
+    EXPECT_EQ(warnings.size(), 1u) << name;
+    EXPECT_EQ(fs::symlink_status(File() + ".bad." + std::to_string(++n)).type(), type)
+        << name << " is set aside";
+    Prefs::SetString("k", "v");
+    EXPECT_TRUE(Prefs::Save()) << name;
+    fs::remove(File());
+    fs::remove(File() + ".last");
+  }
+  // A store that would not read back is never written.
+  Prefs::SetString("big", std::string(size_t(Prefs::MaxFileSize), 'y'));
+  EXPECT_FALSE(Prefs::Save());
+}
+
+TEST_F(PrefsFixture, OnlyTheNewestSetAsideFilesAreKept) {
+  for (int i = 0; i < int(Prefs::KeptAside) + 3; i++) {
+    Write("broken " + std::to_string(i));
+    Prefs::Open(folder.string());
+  }
+  int kept = 0;
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("prefs.json.bad.", 0) == 0) kept++;
+  EXPECT_EQ(kept, int(Prefs::KeptAside));
+  EXPECT_EQ(Read(File() + ".bad." + std::to_string(Prefs::KeptAside + 3)),
+            "broken " + std::to_string(Prefs::KeptAside + 2));
 }
 
 TEST_F(PrefsFixture, FailedSaveReportsFalseAndLeavesTheOldFile) {
@@ -154,6 +263,45 @@ TEST_F(PrefsFixture, FailedSaveReportsFalseAndLeavesTheOldFile) {
   Prefs::Open(folder.string());
   EXPECT_EQ(Prefs::GetString("k"), "new");
   EXPECT_TRUE(Prefs::HasKey("bad"));
+}
+
+TEST_F(PrefsFixture, AFullDiskOrAFileSizeLimitFailsTheSaveAndTheNextSaveWritesIt) {
+  Prefs::Open(folder.string());
+  Prefs::SetString("k", "old");
+  ASSERT_TRUE(Prefs::Save());
+  const std::string before = Read(File());
+
+  // A full disk: the temporary file is the full device.
+  std::string full = FullDevice(folder / "dev");
+  if (full.empty()) GTEST_SKIP() << "no full device can be made here";
+  fs::create_symlink(full, File() + ".tmp");
+  Prefs::SetString("k", "new");
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_TRUE(Read(File()) == before);
+  ASSERT_TRUE(Prefs::Save()) << "space came back";
+  Prefs::Open(folder.string());
+  EXPECT_EQ(Prefs::GetString("k"), "new");
+
+  // A file-size limit, in a child so the limit stays there; SIGXFSZ would end it.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit lim{};
+    getrlimit(RLIMIT_FSIZE, &lim);
+    rlimit small = lim;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Prefs::SetString("k", std::string(200000, 'z'));
+    if (Prefs::Save()) _exit(3);
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(Prefs::Save() ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Prefs::Open(folder.string());
+  EXPECT_TRUE(Prefs::GetString("k") == std::string(200000, 'z'));
 }
 
 TEST_F(PrefsFixture, AnInterruptedWriteLeavesTheOldOrTheNewRecordNeverATornOne) {

@@ -165,6 +165,45 @@ TEST_F(BotLaunchTest, MalformedTextLeavesTheBotOffAndTheRecordAlone) {
   }
 }
 
+TEST_F(BotLaunchTest, WordsThatMeanNothingAreNamedInOneWarning) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> unknown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"1-2:fast:shots:notour", {}},
+           {"1:human:recintro", {}},
+           {"1-2:FAST", {"FAST"}},
+           {"1-2:fats:shots:bogus", {"fats", "bogus"}},
+           {"1:shots:fast", {"fast"}},  // the mode is the second piece only
+           {"1::shots", {""}},
+       }) {
+    SCOPED_TRACE(c.text);
+    logged.clear();
+    Bot::Reset();
+    Bot::Configure(c.text);
+    EXPECT_TRUE(Bot::Active);
+    EXPECT_EQ(Bot::UnknownWords(c.text), c.unknown);
+    ASSERT_EQ(logged.size(), c.unknown.empty() ? 0u : 1u);
+    for (const std::string& w : c.unknown)
+      EXPECT_NE(logged[0].find("'" + w + "'"), std::string::npos) << logged[0];
+  }
+}
+
+TEST_F(BotLaunchTest, AReportThatCannotBeWrittenFailsTheRun) {
+  int code = -1;
+  Bot::Reset();
+  Bot::OutDir = "/dev/null/autoplay";
+  Bot::OnFinished = [&](int c) { code = c; };
+  logged.clear();
+  Bot::Finish();
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(Bot::reportWritten);
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().rfind("[Bot] could not write /dev/null/autoplay/report.txt", 0), 0u)
+      << logged.back();
+}
+
 TEST_F(BotLaunchTest, NoExtraNoBotNoWarning) {
   Launch("");
   EXPECT_FALSE(Bot::Active);

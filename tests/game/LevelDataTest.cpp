@@ -214,9 +214,11 @@ TEST_F(BoxesTest, SpriteNamesHaveTwoDigits) {
   EXPECT_EQ(Boxes::Lid(16), "lid_16");
 }
 
-TEST_F(BoxesTest, NoTableGivesTheDefaultQuietly) {
+TEST_F(BoxesTest, NoTableGivesTheDefaultWithOneLineNamingTheFile) {
   ExpectRect(Boxes::Inner("box_01"), 0.15f, 0.2f, 0.7f, 0.55f);
-  EXPECT_TRUE(warnings.empty());
+  ExpectRect(Boxes::Inner("box_02"), 0.15f, 0.2f, 0.7f, 0.55f);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "[Resources] missing " + (dir / "QM/Data/boxes.json").string());
 }
 
 TEST_F(BoxesTest, LaterRecordWinsAndMissingIdsDefault) {
@@ -231,6 +233,27 @@ TEST_F(BoxesTest, LaterRecordWinsAndMissingIdsDefault) {
   // Loaded once per run: a changed file is not read again.
   WriteTable(R"({"boxes": []})");
   ExpectRect(Boxes::Inner("box_03"), 0.2f, 0.3f, 0.6f, 0.4f);
+}
+
+// Every number must be a finite fraction that keeps the rectangle on the body sprite; a record
+// that breaks it is dropped, the others stay, and one line says so.
+TEST_F(BoxesTest, NumbersOutOfRangeDropTheirRecordWithOneWarning) {
+  WriteTable(R"({"boxes": [
+      {"id": "box_01", "x": 1e300, "y": 0.1, "w": 0.5, "h": 0.5},
+      {"id": "box_02", "x": 0.1, "y": -0.5, "w": 0.5, "h": 0.5},
+      {"id": "box_03", "x": 0.6, "y": 0.1, "w": 0.5, "h": 0.5},
+      {"id": "box_04", "x": 0.1, "y": 0.1, "w": 0, "h": 0.5},
+      {"id": "box_05", "x": 0.1, "y": 0.1, "w": 0.5, "h": "big"},
+      {"id": "box_06", "x": 0.1, "y": 0.1, "w": 0.5, "h": -1e-300},
+      {"id": "box_07", "x": 0.2, "y": 0.3, "w": 0.6, "h": 0.4}]})");
+  for (const char* id : {"box_01", "box_02", "box_03", "box_04", "box_05", "box_06"}) {
+    SCOPED_TRACE(id);
+    ExpectRect(Boxes::Inner(id), 0.15f, 0.2f, 0.7f, 0.55f);
+  }
+  ExpectRect(Boxes::Inner("box_07"), 0.2f, 0.3f, 0.6f, 0.4f);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("6 record"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("box_01"), std::string::npos) << warnings[0];
 }
 
 TEST_F(BoxesTest, UnreadableTableWarnsOnceAndDefaults) {

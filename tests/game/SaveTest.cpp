@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
 
+#include "FullDevice.h"
 #include "game/SaveFixture.h"
 
 namespace {
@@ -215,6 +217,44 @@ TEST_F(SaveFixture, UnreadableTextIsKeptBeforeStartingFresh) {
   Relaunch();
   EXPECT_EQ(Prefs::GetString(Save::Key), FreshJson());
   EXPECT_EQ(Prefs::GetString(Save::BadKey), broken);
+}
+
+TEST_F(SaveFixture, EveryDamagedTextIsKeptNoneOverwritten) {
+  const std::vector<std::string> texts = {R"({"unlocked":5,"levels":[)", R"({"unlocked":"x"})", "[7]",
+                                          R"({"plays":true})", "nope"};
+  for (const std::string& t : texts) {
+    LoadText(t);
+    Save::Write();
+    LoadText(t);  // the same damage seen again is not kept twice
+  }
+  // The newest under the bad key, the older ones moved on, the oldest beyond the last dropped.
+  EXPECT_EQ(Prefs::GetString(Save::BadKey), texts[4]);
+  for (int n = 2; n <= Save::KeptBad; n++)
+    EXPECT_EQ(Prefs::GetString(Save::BadKey + ("." + std::to_string(n))), texts[size_t(5 - n)]) << n;
+  EXPECT_FALSE(Prefs::HasKey(Save::BadKey + ("." + std::to_string(Save::KeptBad + 1))));
+}
+
+TEST_F(SaveFixture, AFailedWriteIsLoggedOnceAndTheNextWriteStoresTheRecord) {
+  Save::Write();
+  const std::string tmp = (folder / "prefs.json.tmp").string();
+  std::string full = FullDevice(folder / "dev");
+  if (full.empty()) GTEST_SKIP() << "no full device can be made here";
+  logged.clear();
+  for (int stars : {1, 2}) {
+    std::filesystem::create_symlink(full, tmp);
+    Save::L(1).stars = stars;
+    Save::Write();
+    EXPECT_TRUE(Save::Unsaved());
+  }
+  int lines = 0;
+  for (const std::string& l : logged) lines += l.rfind("[Save] ", 0) == 0;
+  EXPECT_EQ(lines, 1) << "one line for the failing streak";
+
+  Save::L(1).stars = 3;
+  Save::Write();
+  EXPECT_FALSE(Save::Unsaved());
+  Relaunch();
+  EXPECT_EQ(Save::L(1).stars, 3);
 }
 
 TEST_F(SaveFixture, LevelNumbersOutsideTheGameGetAScratchRecord) {

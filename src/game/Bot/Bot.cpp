@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Pointer.h"
 #include "Core/Save.h"
@@ -30,6 +31,7 @@
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 
 namespace {
 
@@ -68,6 +70,23 @@ int LevelNumber(std::string_view s) {
     throw std::invalid_argument("level " + std::string(s) + " outside 1.." +
                                 std::to_string(LevelData::Count));
   return n;
+}
+
+std::string JoinedFlags() {
+  std::string list;
+  for (const char* f : Bot::Flags) list += (list.empty() ? "" : ", ") + std::string(f);
+  return list;
+}
+
+// "missing resources: N", naming the first few.
+std::string MissingLine() {
+  constexpr size_t Named = 5;
+  const std::vector<std::string>& m = eng::Resources::Missing();
+  std::string line = "missing resources: " + std::to_string(m.size());
+  for (size_t i = 0; i < m.size() && i < Named; i++) line += (i ? ", " : " (") + m[i];
+  if (m.size() > Named) line += ", ...";
+  if (!m.empty()) line += ")";
+  return line;
 }
 
 float EaseInOutQuad(float t) {
@@ -122,7 +141,7 @@ void Bot::TryStartFromEnvironment() {
   Node::Create("[Bot]")->Add<Bot>();
 }
 
-void Bot::Configure(const std::string& text) {
+void Bot::CheckConfig(const std::string& text) {
   std::vector<std::string_view> pieces = Split(text, ':');
   std::vector<std::string_view> range = Split(pieces[0], '-');
   if (range.size() > 2) throw std::invalid_argument("bad level range '" + std::string(pieces[0]) + "'");
@@ -130,11 +149,27 @@ void Bot::Configure(const std::string& text) {
   int to = range.size() > 1 ? LevelNumber(range[1]) : from;
   // NOTE: a reversed range would play nothing and still report success.
   if (to < from) throw std::invalid_argument("empty level range '" + std::string(pieces[0]) + "'");
+}
+
+void Bot::Configure(const std::string& text) {
+  CheckConfig(text);
+  std::vector<std::string_view> pieces = Split(text, ':');
+  std::vector<std::string_view> range = Split(pieces[0], '-');
+  int from = LevelNumber(range[0]);
+  int to = range.size() > 1 ? LevelNumber(range[1]) : from;
 
   From = from;
   To = to;
   Fast = pieces.size() > 1 && pieces[1] == "fast";
   auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+  // A misspelt word would silently play a different run; name every one that means nothing.
+  std::vector<std::string> unknown = UnknownWords(text);
+  if (!unknown.empty()) {
+    std::string list;
+    for (const std::string& w : unknown) list += (list.empty() ? "'" : ", '") + w + "'";
+    eng::Log::Warning("[Bot] unknown autoplay word" + std::string(unknown.size() > 1 ? "s " : " ") + list +
+                      " ignored (known: fast, human, " + JoinedFlags() + ")");
+  }
   Shots = has("shots");
   Tour = !has("notour");
   Rec = has("rec");
@@ -142,6 +177,19 @@ void Bot::Configure(const std::string& text) {
   PngShots = has("png");
   RecIntro = has("intro");
   Active = true;
+}
+
+std::vector<std::string> Bot::UnknownWords(const std::string& text) {
+  std::vector<std::string_view> pieces = Split(text, ':');
+  std::vector<std::string> unknown;
+  for (size_t i = 1; i < pieces.size(); i++) {
+    std::string_view p = pieces[i];
+    // The flags are substring tests on the whole text, so a piece holding one is meaningful.
+    bool known = (i == 1 && (p == "fast" || p == "human")) ||
+                 std::any_of(Flags.begin(), Flags.end(), [&](const char* f) { return p.find(f) != p.npos; });
+    if (!known) unknown.emplace_back(p);
+  }
+  return unknown;
 }
 
 void Bot::Reset() {
@@ -155,6 +203,8 @@ void Bot::Reset() {
   OutDirOverride.clear();
   OnFinished = nullptr;
   report.clear();
+  reportWritten = true;
+  shotFailed = false;
   fails = passes = 0;
   shotLid = false;
   ended = false;
@@ -177,11 +227,19 @@ void Bot::Finish() {
   Pointer::BotControl = false;
   Time::timeScale = 1;
   ended = true;
+  // A menu without text still plays through; only the fonts tell.
+  for (auto [font, key] : {std::pair{Art::Title(), "LilitaOne SDF"}, {Art::Body(), "Fredoka-Bold SDF"}})
+    if (!font) Fail(std::string("font missing: QM/Fonts/") + key);
   Log(Fmt("DONE pass=%d fail=%d", passes, fails));
-  // A report that cannot be written is ignored: the log has every line too.
-  std::ofstream out(std::filesystem::path(OutDir) / "report.txt", std::ios::binary | std::ios::trunc);
-  if (out) out << report;
-  if (OnFinished) OnFinished(fails > 0 ? 1 : 0);
+  Log(MissingLine());
+  // The log has every line too, but a run whose report is lost must not look like a pass.
+  std::string path = (std::filesystem::path(OutDir) / "report.txt").string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << report;
+  out.close();
+  reportWritten = bool(out);
+  if (!reportWritten) eng::Log::Error("[Bot] could not write " + path);
+  if (OnFinished) OnFinished(fails > 0 || !reportWritten ? 1 : 0);
 }
 
 float Bot::Dt() { return Time::timeScale > 0 ? Time::dt : Time::unscaledDt; }
@@ -235,17 +293,23 @@ Seq Bot::Shot(std::string name) {
   if (!Shots) co_return;
   eng::Camera* cam = MainCamera();
   std::string base = (std::filesystem::path(OutDir) / name).string();
+  bool written = true;
   if (cam && cam->target && eng::Graphics::Ready()) {
     // A forced resolution: the camera draws into its texture, which is read back at once.
     eng::Graphics::Render(*cam);
     if (PngShots)
-      eng::Graphics::Screenshot(*cam, base + ".png");
+      written = eng::Graphics::Screenshot(*cam, base + ".png");
     else
-      eng::Graphics::Screenshot(*cam, base + ".jpg", 85);
+      written = eng::Graphics::Screenshot(*cam, base + ".jpg", 85);
   } else {
     co_await EndOfFrame();
     cam = MainCamera();
-    if (cam && eng::Graphics::Ready()) eng::Graphics::Screenshot(*cam, base + ".png");
+    if (cam && eng::Graphics::Ready()) written = eng::Graphics::Screenshot(*cam, base + ".png");
+  }
+  // One failed check for the run, not one per shot: the log names every file already.
+  if (!written && !shotFailed) {
+    shotFailed = true;
+    Fail("screenshot not written: " + name);
   }
   co_await NextFrame();
 }

@@ -9,8 +9,10 @@
 // buttons found by their ids. The shell, the loading screen, the menu and advertising read
 // Active and Fast.
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Core/Engine.h"
 #include "Core/Game.h"
@@ -42,16 +44,25 @@ class Bot : public Component {
   static inline std::string report;  // one line per logged event
   static inline int fails = 0;
   static inline int passes = 0;
-  static inline bool shotLid = false;  // the sticker shot of the current level was taken
-  static inline std::string pendingShot;   // name of the shot the next Do takes halfway, or empty
+  static inline bool reportWritten = true;  // report.txt was written at Finish
+  static inline bool shotFailed = false;    // a screenshot could not be written
+  static inline bool shotLid = false;       // the sticker shot of the current level was taken
+  static inline std::string pendingShot;    // name of the shot the next Do takes halfway, or empty
 
   // Starting. TryStartFromEnvironment reads the launch extra "autoplay"; when it asks for the
   // bot it resets the save record and creates the "[Bot]" node. A malformed text is logged as
   // "[Bot] intent: ..." and leaves the bot off.
   static void TryStartFromEnvironment();
   // Parses a configuration text ("range[:mode][:flags...]"); throws std::invalid_argument
-  // on a malformed range, leaving the configuration as it was.
+  // on a malformed range, leaving the configuration as it was. Words that mean nothing
+  // (UnknownWords) are named in one warning.
   static void Configure(const std::string& text);
+  // Throws std::invalid_argument as Configure would, without changing anything.
+  static void CheckConfig(const std::string& text);
+  // The flag words, tested as substrings of the whole text.
+  static constexpr std::array<const char*, 6> Flags = {"shots", "notour", "rec", "intro", "steps", "png"};
+  // The ":"-pieces after the range that are neither the mode ("fast", "human") nor hold a flag.
+  static std::vector<std::string> UnknownWords(const std::string& text);
   // Everything back to the defaults (tests).
   static void Reset();
 

@@ -33,7 +33,10 @@ SpritePtr Art::S(const std::string& name) {
   if (name.empty()) return nullptr;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   SpritePtr s = eng::Resources::LoadSprite("QM/Art/" + name);
-  if (!s) Log::Warning("[Art] missing sprite " + name);
+  if (!s) {
+    Log::Warning("[Art] missing sprite " + name);
+    eng::Resources::NoteMissing("QM/Art/" + name, false);
+  }
   cache[name] = s;
   return s;
 }

@@ -192,6 +192,23 @@ double Decimal(float f) {
   return d;
 }
 
+// Stores a damaged text under BadKey, moving the texts kept before one key on (BadKey + ".2",
+// ".3", ...) so none is overwritten; the oldest beyond Save::KeptBad is dropped. Returns where
+// the text went, for the log line.
+std::string KeepBad(const std::string& text) {
+  if (Prefs::GetString(Save::BadKey) == text) return std::string("kept under ") + Save::BadKey;
+  if (text.size() > Save::MaxBadText)
+    return "too large to keep (" + std::to_string(text.size()) + " bytes), dropped";
+  auto key = [](int n) {
+    return n == 1 ? std::string(Save::BadKey) : Save::BadKey + ("." + std::to_string(n));
+  };
+  for (int n = Save::KeptBad - 1; n >= 1; n--) {
+    if (Prefs::HasKey(key(n))) Prefs::SetString(key(n + 1), Prefs::GetString(key(n)));
+  }
+  Prefs::SetString(Save::BadKey, text);
+  return std::string("kept under ") + Save::BadKey;
+}
+
 }  // namespace
 
 SaveData& Save::D() {
@@ -226,11 +243,11 @@ void Save::Load() {
 
   // Whatever could not be read stays in the store next to the record, so it is never lost.
   if (!text.empty() && (!parsed || rep.Any())) {
-    Prefs::SetString(BadKey, text);
+    std::string kept = KeepBad(text);
     if (!parsed)
-      Log::Warning(std::string("[Save] starting a fresh record; the old text is kept under ") + BadKey);
+      Log::Warning("[Save] starting a fresh record; the old text is " + kept);
     else
-      Log::Warning("[Save] repaired " + rep.Text() + "; the old text is kept under " + BadKey);
+      Log::Warning("[Save] repaired " + rep.Text() + "; the old text is " + kept);
   }
 
   d = parsed ? std::move(*parsed) : SaveData{};
@@ -240,7 +257,12 @@ void Save::Load() {
 
 void Save::Write() {
   Prefs::SetString(Key, ToJson(D()));
-  Prefs::Save();
+  bool ok = Prefs::Save();
+  // The record stays in memory and every later Write tries again; one line per failing
+  // streak, as the store has said why already.
+  if (!ok && !unsaved) Log::Warning("[Save] record not written; trying again at the next save");
+  if (ok && unsaved) Log::Info("[Save] record written again");
+  unsaved = !ok;
 }
 
 void Save::Reset() {

@@ -6,7 +6,8 @@
 //
 // Loading never stops the game: a text that does not parse starts a fresh record, a field of
 // the wrong type keeps its default, and whatever had to be dropped is kept verbatim under
-// BadKey and logged, so a damaged save can still be recovered by hand.
+// BadKey (earlier damaged texts are moved on, not overwritten) and logged, so a damaged save
+// can still be recovered by hand.
 
 #include <functional>
 #include <optional>
@@ -47,6 +48,11 @@ class Save {
   static constexpr const char* Key = "QM_SAVE_V1";
   // Where a stored text that could not be read in full is kept.
   static constexpr const char* BadKey = "QM_SAVE_V1.bad";
+  // Texts kept before it move on to BadKey + ".2" up to ".4"; the oldest beyond is dropped.
+  static constexpr int KeptBad = 4;
+  // A damaged text larger than this (bytes; a real record is a few kilobytes) is not kept, so
+  // stray data cannot grow the store at every start.
+  static constexpr size_t MaxBadText = 512 * 1024;
   static constexpr int Levels = 16;
 
   // The record; loaded on first use.
@@ -59,8 +65,11 @@ class Save {
 
   // Reads and repairs the record from the store, replacing the one in memory.
   static void Load();
-  // Stores the record under Key and flushes the store to disk.
+  // Stores the record under Key and flushes the store to disk. When the disk refuses, the
+  // record stays in memory and the next Write tries again.
   static void Write();
+  // The last Write could not reach the disk.
+  static bool Unsaved() { return unsaved; }
   // Deletes the stored record and loads a fresh one; stores nothing until the next Write.
   static void Reset();
 
@@ -79,4 +88,5 @@ class Save {
 
  private:
   static inline std::optional<SaveData> d;
+  static inline bool unsaved = false;
 };

@@ -36,9 +36,13 @@ const Sfx::Clips& Sfx::Get(std::string_view id) {
 
   Clips found;
   std::string key = "QM/Audio/" + std::string(id);
-  if (auto clip = eng::AudioClip::Load(eng::Resources::AudioPath(key))) found.push_back(std::move(clip));
+  std::string path = eng::Resources::AudioPath(key);
+  if (auto clip = path.empty() ? nullptr : eng::AudioClip::Load(path))
+    found.push_back(std::move(clip));
+  else
+    eng::Resources::NoteMissing(path.empty() ? key + ".wav" : path + " (unreadable)");
   for (int n = 2; n <= MaxVariant; n++) {
-    std::string path = eng::Resources::AudioPath(key + "_" + std::to_string(n));
+    path = eng::Resources::AudioPath(key + "_" + std::to_string(n));
     if (path.empty()) break;
     if (auto clip = eng::AudioClip::Load(path)) found.push_back(std::move(clip));
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -274,19 +275,39 @@ void Boxes::Load() {
     Log::Warning("[Boxes] unreadable table QM/Data/boxes; every box uses the default floor");
     return;
   }
+  // A rectangle must be a part of the body sprite: finite fractions within 0..1, not empty.
+  // Any other record is dropped, so its box keeps the default floor.
+  int dropped = 0;
+  std::string first;
   const BoxRect fallback;
   for (const auto& rec : doc["boxes"]) {
-    if (!rec.is_object() || !rec.contains("id") || !rec["id"].is_string()) continue;
+    if (!rec.is_object() || !rec.contains("id") || !rec["id"].is_string()) {
+      if (dropped++ == 0) first = "a record without an id";
+      continue;
+    }
     BoxRect r;
     r.id = rec["id"].get<std::string>();
-    auto num = [&rec](const char* key, float def) {
+    bool ok = true;
+    auto num = [&](const char* key, double def) {
       auto it = rec.find(key);
-      return it != rec.end() && it->is_number() ? it->get<float>() : def;
+      if (it == rec.end()) return def;
+      double v = it->is_number() ? it->get<double>() : -1;
+      if (!std::isfinite(v) || v < 0 || v > 1) ok = false;
+      return ok ? v : def;
     };
-    r.x = num("x", fallback.x);
-    r.y = num("y", fallback.y);
-    r.w = num("w", fallback.w);
-    r.h = num("h", fallback.h);
+    r.x = float(num("x", fallback.x));
+    r.y = float(num("y", fallback.y));
+    r.w = float(num("w", fallback.w));
+    r.h = float(num("h", fallback.h));
+    constexpr float Slack = 1e-4f;
+    if (ok && (r.w <= 0 || r.h <= 0 || r.x + r.w > 1 + Slack || r.y + r.h > 1 + Slack)) ok = false;
+    if (!ok) {
+      if (dropped++ == 0) first = r.id;
+      continue;
+    }
     inner[r.id] = r;  // a later record of the same id wins
   }
+  if (dropped > 0)
+    Log::Warning("[Boxes] " + std::to_string(dropped) + " record(s) of QM/Data/boxes out of range (first: " +
+                 first + "); those boxes use the default floor");
 }
