@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 // The implementation is in the stb library; this is only its declarations.
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -181,11 +180,7 @@ namespace {
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return Files::Read(path); }
 
 // RIFF/WAVE with PCM samples: the "fmt " and "data" chunks, in any order among others. A data
 // chunk that claims more than the file holds (a writer that never finished) keeps what is there.
@@ -238,10 +233,12 @@ std::optional<AudioClip::Pcm> ParseWav(const std::vector<uint8_t>& d, std::strin
   return pcm;
 }
 
-std::optional<AudioClip::Pcm> DecodeVorbis(const std::string& path, std::string& why) {
+std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, std::string& why) {
   int channels = 0, rate = 0;
   short* out = nullptr;
-  int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &out);
+  int frames = bytes.size() > size_t(INT32_MAX)
+                   ? 0
+                   : stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &out);
   std::optional<AudioClip::Pcm> pcm;
   if (frames <= 0 || !out)
     why = "not a readable Vorbis stream";
@@ -270,8 +267,7 @@ std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
   std::string why;
   std::optional<Pcm> pcm;
   if (bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4)) {
-    bytes.reset();
-    pcm = DecodeVorbis(path, why);
+    pcm = DecodeVorbis(*bytes, why);
   } else {
     pcm = ParseWav(*bytes, why);
   }

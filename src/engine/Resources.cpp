@@ -2,16 +2,14 @@
 
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <stb_image.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -128,9 +126,16 @@ Decoder& D() {
 bool gAsync = false;
 
 // A page: decoded now, or handed to the decoder when loads may finish later.
+// An image's size from its header (a PNG's first chunk), without reading the whole file.
+bool ImageSize(const std::string& path, int& w, int& h) {
+  auto head = Files::ReadHead(path, 4096);
+  int n = 0;
+  return head && stbi_info_from_memory(head->data(), int(head->size()), &w, &h, &n);
+}
+
 std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt) {
-  int w = 0, h = 0, n = 0;
-  if (!gAsync || !stbi_info(path.c_str(), &w, &h, &n)) return Texture::Load(path, opt);
+  int w = 0, h = 0;
+  if (!gAsync || !ImageSize(path, w, h)) return Texture::Load(path, opt);
   auto t = Texture::Pending(path, w, h, opt);
   D().Add(t, path);
   return t;
@@ -143,19 +148,16 @@ TextureOptions PageOptions() {
   return o;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
+bool Exists(const std::string& path) { return Files::Exists(path); }
 
 void LoadManifest() {
   auto& s = S();
   if (s.manifestLoaded) return;
   s.manifestLoaded = true;
-  std::ifstream in(Resources::PathOf("QM/Art/atlas", ".json"));
-  if (!in) return;
+  auto bytes = Files::Read(Resources::PathOf("QM/Art/atlas", ".json"));
+  if (!bytes) return;
   try {
-    auto j = nlohmann::json::parse(in);
+    auto j = nlohmann::json::parse(*bytes);
     for (auto& p : j.at("pages")) s.pageFiles.push_back(p.get<std::string>());
     s.pages.resize(s.pageFiles.size());
     for (auto& [key, v] : j.at("sprites").items()) {
@@ -234,8 +236,8 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
     }
   }
   std::string path = PathOf(key, ".png");
-  int w = 0, h = 0, n = 0;
-  if (!Exists(path) || !stbi_info(path.c_str(), &w, &h, &n)) return std::nullopt;
+  int w = 0, h = 0;
+  if (!ImageSize(path, w, h)) return std::nullopt;
   return Vec2{w / 100.0f, h / 100.0f};
 }
 
@@ -258,11 +260,9 @@ std::shared_ptr<Font> Resources::LoadFont(const std::string& key) { return Font:
 std::optional<std::string> Resources::LoadText(const std::string& key) {
   for (const char* ext : {".json", ".txt", ""}) {
     std::string path = PathOf(key, ext);
-    if (!Exists(path)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    auto bytes = Files::Read(path);
+    if (!bytes) continue;
+    return std::string(bytes->begin(), bytes->end());
   }
   return std::nullopt;
 }

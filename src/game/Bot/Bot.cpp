@@ -442,7 +442,7 @@ Seq Bot::PlayLevel(int f) {
     if (!L) break;
 
     if (!midShot && L->step && L->box) {
-      size_t filled = std::ranges::count_if(L->box->slots, [](const auto& s) { return !s->Free(); });
+      size_t filled = std::count_if(L->box->slots.begin(), L->box->slots.end(), [](const auto& s) { return !s->Free(); });
       if (filled >= L->box->slots.size() / 2) {
         midShot = true;
         co_await Shot(Fmt("L%02d_b_mid", f));
@@ -468,7 +468,7 @@ void Bot::Judge(const LevelScreen& L, int f, double seconds, int actions) {
   int empty = 0;
   bool lid = false;
   if (L.box) {
-    empty = int(std::ranges::count_if(L.box->slots, [](const auto& s) { return s->Free(); }));
+    empty = int(std::count_if(L.box->slots.begin(), L.box->slots.end(), [](const auto& s) { return s->Free(); }));
     lid = bool(L.box->lid);
   }
   int stickers = int(Save::L(f).stickers.size());
