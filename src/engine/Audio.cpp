@@ -2,7 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if defined(__EMSCRIPTEN__)
+// The browser's OpenAL has no loopback device (tests run natively) and no extension header.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,6 +90,10 @@ bool Audio::OpenLoopback(int sampleRate, int channels) {
   State& s = S();
   Close();
   s.mode = State::Mode::Silent;
+#if defined(__EMSCRIPTEN__)
+  (void)sampleRate, (void)channels;
+  return false;
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto open =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -113,6 +122,7 @@ bool Audio::OpenLoopback(int sampleRate, int channels) {
   }
   s.mode = State::Mode::Loopback;
   return true;
+#endif
 }
 
 void Audio::OpenSilent() {
@@ -422,7 +432,9 @@ unsigned AudioSource::Name(bool create) {
   alSourcei(id_, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(id_, AL_POSITION, 0, 0, 0);
   alSourcef(id_, AL_ROLLOFF_FACTOR, 0);
+#if !defined(__EMSCRIPTEN__)
   alSourcei(id_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+#endif
   Apply();
   return id_;
 }

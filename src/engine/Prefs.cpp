@@ -170,7 +170,9 @@ bool Prefs::Save() {
     std::remove(tmp.c_str());
     return false;
   }
-  return SyncFolder(folder);
+  bool synced = SyncFolder(folder);
+  if (onSaved) onSaved();
+  return synced;
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 // and renames it over the old file, so a crash mid-write leaves the old or the new record,
 // never a torn one.
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -23,6 +24,9 @@ class Prefs {
 
   // Writes the store to disk atomically; false (and logged) on failure, the old file intact.
   static bool Save();
+  // Called after every Save that replaced the file (the web build then copies the folder to
+  // the browser's storage).
+  static inline std::function<void()> onSaved;
 };
 
 }  // namespace eng

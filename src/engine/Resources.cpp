@@ -241,7 +241,12 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
   return Vec2{w / 100.0f, h / 100.0f};
 }
 
-void Resources::SetAsync(bool on) { gAsync = on; }
+void Resources::SetAsync(bool on) {
+#if defined(__EMSCRIPTEN__)
+  on = false;  // the web build has no threads: pages decode when they are loaded
+#endif
+  gAsync = on;
+}
 
 bool Resources::Async() { return gAsync; }
 
