@@ -52,7 +52,13 @@ void UpdateScreenSize() {
   if (w != Screen::width || h != Screen::height) Screen::SetSize(w, h);
   float ddpi = 0;
   int display = SDL_GetWindowDisplayIndex(s.window);
+#if defined(__EMSCRIPTEN__)
+  // A CSS pixel is the web's density-independent pixel, as a dp is Android's (160 per inch).
+  (void)display, (void)ddpi;
+  Screen::dpi = float(160 * emscripten_get_device_pixel_ratio());
+#else
   if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) Screen::dpi = ddpi;
+#endif
 }
 
 // Window pixels (SDL: origin top left) to the pixels of what the main camera draws into

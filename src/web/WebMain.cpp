@@ -1,6 +1,7 @@
 // Browser entry: the page (src/web/index.html) calls main with the URL's query as "key=value"
 // arguments once the resources are unpacked and the save folder is loaded from IndexedDB.
-// Keys: autoplay (the bot's launch extra), seed. A malformed value is logged once and ignored,
+// Keys: autoplay (the bot's launch extra), seed, res (WxH: an emulated screen, as the desktop's
+// --res, rendered into a texture and shown letterboxed). A malformed value is logged once and ignored,
 // so the game starts normally; the query never names a file or a command.
 
 #include <emscripten.h>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "Bot/Bot.h"
+#include "Core/Fit.h"
 #include "Core/Game.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
@@ -36,16 +38,30 @@ std::string Shown(std::string_view v) {
   return v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
 }
 
+// A whole number, nothing around it.
+template <class T>
+bool Number(std::string_view v, T& out) {
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  return !v.empty() && ec == std::errc() && end == v.data() + v.size();
+}
+
 void ApplyLaunchArgument(std::string_view arg) {
   size_t eq = arg.find('=');
   std::string_view key = arg.substr(0, eq), value = eq == arg.npos ? std::string_view() : arg.substr(eq + 1);
   if (key == "seed") {
     uint32_t seed = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+    if (!Number(value, seed))
       eng::Log::Warning("[Web] seed '" + Shown(value) + "' is not a number from 0 to 4294967295; ignored");
     else
       eng::Random::Seed(seed);
+  } else if (key == "res") {
+    size_t x = value.find('x');
+    int w = 0, h = 0;
+    if (x != value.npos && Number(value.substr(0, x), w) && Number(value.substr(x + 1), h) && w >= 16 &&
+        h >= 16 && w <= 8192 && h <= 8192)
+      Fit::OverrideRes = eng::Vec2Int{w, h};
+    else
+      eng::Log::Warning("[Web] res '" + Shown(value) + "' is not WxH in pixels; ignored");
   } else if (key == "autoplay") {
     if (PlainLaunchText(value))
       eng::Platform::SetLaunchExtra("autoplay", std::string(value));

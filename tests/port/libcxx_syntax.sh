@@ -21,6 +21,13 @@ cd "$root"
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 8 ] || jobs=8
 # shellcheck disable=SC2086  # flags are a list of words without spaces
-find src -name '*.cpp' -print0 | sort -z |
+find src -name '*.cpp' -not -path 'src/web/*' -print0 | sort -z |
   xargs -0 -P "$jobs" -n 4 clang++ $flags -stdlib=libc++ -fsyntax-only -Wno-unused-command-line-argument
-echo "libc++: $(find src -name '*.cpp' | wc -l) sources compile"
+echo "libc++: $(find src -name '*.cpp' -not -path 'src/web/*' | wc -l) sources compile"
+
+# Seed 7 draws the recorded numbers with libc++ as with libstdc++.
+bin=$(mktemp)
+trap 'rm -f "$bin"' EXIT
+clang++ -std=c++20 -stdlib=libc++ -Isrc -Itests/port tests/port/RandomSequence.cpp src/engine/Random.cpp -o "$bin"
+"$bin" 7 | diff - tests/port/random-seed7.txt
+echo "libc++: seed 7 draws the recorded numbers"

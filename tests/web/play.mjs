@@ -1,10 +1,11 @@
 // Opens the web build in headless Chromium and reads what the game reports.
 //   node play.mjs --dir build-web --query '?autoplay=1-2:fast&seed=7' --size 540x960
-//        [--menu out.png] [--timeout 900] [--no-storage] [--shot out.png --after 8]
+//        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
+//   node play.mjs --compare a.png,b.png
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
 import { createServer } from 'node:http';
-import { readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -15,7 +16,9 @@ const args = Object.fromEntries(
     return acc;
   }, []));
 const dir = path.resolve(args.dir || 'build-web');
+// --size is in CSS pixels; --scale is the device pixel ratio (the canvas has size x scale pixels).
 const [width, height] = String(args.size || '540x960').split('x').map(Number);
+const scale = Number(args.scale || 1);
 const timeoutMs = Number(args.timeout || 900) * 1000;
 
 function findChromium() {
@@ -49,10 +52,57 @@ const flags = ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '-
 // Chromium refuses to start as root with its sandbox on; users are never root.
 if (process.getuid?.() === 0) flags.push('--no-sandbox');
 
+// Compares two PNG files in a blank page: the mean difference per channel (0..255) and the
+// share of pixels where some channel differs by more than 48.
+async function compare(browser, a, b) {
+  const page = await browser.newPage();
+  const urls = await Promise.all([a, b].map(async (f) => 'data:image/png;base64,' + (await readFile(f)).toString('base64')));
+  return page.evaluate(async (urls) => {
+    const pixels = await Promise.all(urls.map(async (u) => {
+      const img = new Image();
+      img.src = u;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
+    }));
+    const [p, q] = pixels;
+    if (p.w !== q.w || p.h !== q.h) return { sameSize: false, sizes: [p.w, p.h, q.w, q.h] };
+    let sum = 0, far = 0;
+    for (let i = 0; i < p.d.length; i += 4) {
+      let worst = 0;
+      for (let k = 0; k < 3; k++) {
+        const d = Math.abs(p.d[i + k] - q.d[i + k]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 48) far++;
+    }
+    const n = p.d.length / 4;
+    return { sameSize: true, meanDiff: sum / (n * 3), farShare: far / n };
+  }, urls);
+}
+
 const browser = await puppeteer.launch({ executablePath: findChromium(), args: flags, headless: true,
-  defaultViewport: { width, height, deviceScaleFactor: 1 } });
+  defaultViewport: { width, height, deviceScaleFactor: scale } });
 let result;
 try {
+  if (args.compare) {
+    const [a, b] = String(args.compare).split(',');
+    result = await compare(browser, a, b);
+  } else {
+    result = await play(browser);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(JSON.stringify(result));
+
+async function play(browser) {
   const page = await browser.newPage();
   if (args['no-storage']) {
     // Private browsing at its strictest: IndexedDB refuses to open.
@@ -70,19 +120,24 @@ try {
       { timeout: timeoutMs, polling: 500 });
   }
   if (args.shot) await page.screenshot({ path: args.shot });
-  if (args.menu) {
-    const b64 = await page.evaluate(() => {
-      const bytes = FS.readFile('/tmp/autoplay/00_menu.png');
-      let s = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return btoa(s);
+  if (args.shots) {
+    // The bot's screenshots, from the page's memory file system.
+    await mkdir(args.shots, { recursive: true });
+    const files = await page.evaluate(() => {
+      const dir = '/tmp/autoplay';
+      if (!FS.analyzePath(dir).exists) return {};
+      const out = {};
+      for (const name of FS.readdir(dir)) {
+        if (!name.endsWith('.png')) continue;
+        const bytes = FS.readFile(dir + '/' + name);
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(s);
+      }
+      return out;
     });
-    await writeFile(args.menu, Buffer.from(b64, 'base64'));
+    for (const [name, b64] of Object.entries(files)) await writeFile(path.join(args.shots, name), Buffer.from(b64, 'base64'));
   }
   const status = await page.evaluate(() => window.lunchbox);
-  result = { ...status, seconds: (Date.now() - started) / 1000 };
-} finally {
-  await browser.close();
-  server.close();
+  return { ...status, seconds: (Date.now() - started) / 1000 };
 }
-console.log(JSON.stringify(result));

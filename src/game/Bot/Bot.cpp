@@ -360,6 +360,8 @@ Seq Bot::Run() {
     co_return;
   }
   Log("menu shown");
+  // After the logo's entrance (0.6 s), so the shot shows the menu as it stays.
+  co_await WaitReal(0.8f);
   co_await Shot("00_menu");
   if (Rec) co_await RecFrames("N_", 70);
 
