@@ -87,6 +87,7 @@ async function compare(browser, a, b) {
 }
 
 const browser = await puppeteer.launch({ executablePath: findChromium(), args: flags, headless: true,
+  protocolTimeout: timeoutMs + 60000,
   defaultViewport: { width, height, deviceScaleFactor: scale } });
 let result;
 try {
