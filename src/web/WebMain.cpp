@@ -1,6 +1,7 @@
 // Browser entry: the page (src/web/index.html) calls main with the URL's query as "key=value"
 // arguments once the resources are unpacked and the save folder is loaded from IndexedDB.
-// Keys: autoplay (the bot's launch extra), seed, res (WxH: an emulated screen, as the desktop's
+// Keys: autoplay (the bot's launch extra), seed, frames (run that many, then end), res (WxH: an emulated
+// screen, as the desktop's
 // --res, rendered into a texture and shown letterboxed). A malformed value is logged once and ignored,
 // so the game starts normally; the query never names a file or a command.
 
@@ -38,6 +39,9 @@ std::string Shown(std::string_view v) {
   return v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
 }
 
+int gExitCode = 0;
+int gFrames = -1;
+
 // A whole number, nothing around it.
 template <class T>
 bool Number(std::string_view v, T& out) {
@@ -54,6 +58,12 @@ void ApplyLaunchArgument(std::string_view arg) {
       eng::Log::Warning("[Web] seed '" + Shown(value) + "' is not a number from 0 to 4294967295; ignored");
     else
       eng::Random::Seed(seed);
+  } else if (key == "frames") {
+    int n = 0;
+    if (Number(value, n) && n > 0)
+      gFrames = n;
+    else
+      eng::Log::Warning("[Web] frames '" + Shown(value) + "' is not a positive number; ignored");
   } else if (key == "res") {
     size_t x = value.find('x');
     int w = 0, h = 0;
@@ -80,8 +90,6 @@ void SyncSave() {
   });
 }
 
-int gExitCode = 0;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +101,8 @@ int main(int argc, char** argv) {
   eng::AppOptions app;
   app.width = EM_ASM_INT({ return Module.canvas.clientWidth || 540; });
   app.height = EM_ASM_INT({ return Module.canvas.clientHeight || 960; });
-  bool bot = !eng::Platform::LaunchExtra("autoplay").empty();
-  // The bot steps a fixed 1/60 s as fast as the page can draw, as offscreen runs do natively.
+  bool bot = !eng::Platform::LaunchExtra("autoplay").empty() || gFrames > 0;
+  // The bot and counted runs step a fixed 1/60 s as fast as the page can draw, as offscreen runs do natively.
   if (bot) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;
 
@@ -109,7 +117,7 @@ int main(int argc, char** argv) {
   Game::AsyncLoads = true;
   boot->Add<Game>();
 
-  eng::App::RunInBrowser(-1, [] {
+  eng::App::RunInBrowser(gFrames, [] {
     eng::Prefs::Save();
     eng::App::Shutdown();
     EM_ASM(
