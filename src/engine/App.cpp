@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #include <cstdlib>
 #include <ctime>
 
@@ -51,7 +54,13 @@ void UpdateScreenSize() {
   if (w != Screen::width || h != Screen::height) Screen::SetSize(w, h);
   float ddpi = 0;
   int display = SDL_GetWindowDisplayIndex(s.window);
+#if defined(__EMSCRIPTEN__)
+  // A CSS pixel is the web's density-independent pixel, as a dp is Android's (160 per inch).
+  (void)display, (void)ddpi;
+  Screen::dpi = float(160 * emscripten_get_device_pixel_ratio());
+#else
   if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0) Screen::dpi = ddpi;
+#endif
 }
 
 // Window pixels (SDL: origin top left) to the pixels of what the main camera draws into
@@ -121,6 +130,9 @@ void PollEvents() {
 }  // namespace
 
 bool App::HasDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return true;  // the page's canvas
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
@@ -237,6 +249,45 @@ void App::Run(int maxFrames) {
   for (int n = 0; !s.quit && !Platform::QuitRequested() && (maxFrames < 0 || n < maxFrames); n++) Frame();
   Scene::NotifyAppQuit();
 }
+
+#if defined(__EMSCRIPTEN__)
+namespace {
+struct BrowserLoop {
+  int maxFrames = -1;
+  int frames = 0;
+  std::function<void()> finished;
+};
+
+// One browser frame: one app frame, or with a fixed step as many as fit in about 12 ms (only
+// the last is shown; the bot's screenshots read each frame's own pixels).
+void BrowserFrame(void* arg) {
+  auto& loop = *static_cast<BrowserLoop*>(arg);
+  auto& s = S();
+  double start = emscripten_get_now();
+  do {
+    if (s.quit || Platform::QuitRequested() || (loop.maxFrames >= 0 && loop.frames >= loop.maxFrames)) {
+      emscripten_cancel_main_loop();
+      Scene::NotifyAppQuit();
+      if (loop.finished) loop.finished();
+      return;
+    }
+    App::Frame();
+    loop.frames++;
+  } while (s.opt.fixedStep > 0 && emscripten_get_now() - start < 12);
+}
+}  // namespace
+
+void App::RunInBrowser(int maxFrames, std::function<void()> finished) {
+  static BrowserLoop loop;
+  loop = {maxFrames, 0, std::move(finished)};
+  emscripten_set_main_loop_arg(BrowserFrame, &loop, 0, true);
+}
+#else
+void App::RunInBrowser(int maxFrames, std::function<void()> finished) {
+  Run(maxFrames);
+  if (finished) finished();
+}
+#endif
 
 void App::Shutdown() {
   auto& s = S();

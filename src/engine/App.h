@@ -30,6 +30,10 @@ class App {
   // Runs frames until the app is asked to quit or `maxFrames` frames ran (< 0: no limit).
   // Delivers the quit notification at the end.
   static void Run(int maxFrames = -1);
+  // The same frames driven by the browser's frame callback (several a callback with a fixed
+  // step, as fast as they can); calls `finished` once, after the quit notification. Web only:
+  // never returns.
+  static void RunInBrowser(int maxFrames, std::function<void()> finished);
   // One whole frame.
   static void Frame();
   // Milliseconds of CPU the last whole frame took on the main thread: events, updates,

@@ -2,13 +2,16 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if defined(__EMSCRIPTEN__)
+// The browser's OpenAL has no loopback device (tests run natively) and no extension header.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
@@ -19,6 +22,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -111,6 +115,10 @@ bool Audio::OpenLoopback(int sampleRate, int channels) {
   State& s = S();
   Close();
   s.mode = State::Mode::Silent;
+#if defined(__EMSCRIPTEN__)
+  (void)sampleRate, (void)channels;
+  return false;
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
   auto open =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -139,6 +147,7 @@ bool Audio::OpenLoopback(int sampleRate, int channels) {
   }
   s.mode = State::Mode::Loopback;
   return true;
+#endif
 }
 
 void Audio::OpenSilent() {
@@ -206,11 +215,7 @@ namespace {
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return Files::Read(path); }
 
 // RIFF/WAVE with PCM samples: the "fmt " and "data" chunks, in any order among others. A data
 // chunk that claims more than the file holds (a writer that never finished) keeps what is there.
@@ -263,10 +268,12 @@ std::optional<AudioClip::Pcm> ParseWav(const std::vector<uint8_t>& d, std::strin
   return pcm;
 }
 
-std::optional<AudioClip::Pcm> DecodeVorbis(const std::string& path, std::string& why) {
+std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, std::string& why) {
   int channels = 0, rate = 0;
   short* out = nullptr;
-  int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &out);
+  int frames = bytes.size() > size_t(INT32_MAX)
+                   ? 0
+                   : stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &out);
   std::optional<AudioClip::Pcm> pcm;
   if (frames <= 0 || !out)
     why = "not a readable Vorbis stream";
@@ -295,8 +302,7 @@ std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
   std::string why;
   std::optional<Pcm> pcm;
   if (bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4)) {
-    bytes.reset();
-    pcm = DecodeVorbis(path, why);
+    pcm = DecodeVorbis(*bytes, why);
   } else {
     pcm = ParseWav(*bytes, why);
   }
@@ -451,7 +457,9 @@ unsigned AudioSource::Name(bool create) {
   alSourcei(id_, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(id_, AL_POSITION, 0, 0, 0);
   alSourcef(id_, AL_ROLLOFF_FACTOR, 0);
+#if !defined(__EMSCRIPTEN__)
   alSourcei(id_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+#endif
   Apply();
   return id_;
 }

@@ -525,7 +525,9 @@ void DesktopAdSdk::EnsureHost() {
 
 double DesktopAdSdk::LoadDelay() {
   float lo = std::min(loadDelayMin, loadDelayMax), hi = std::max(loadDelayMin, loadDelayMax);
-  return std::uniform_real_distribution<float>(lo, hi)(rng);
+  // The raw output, not a library distribution, so every standard library waits the same.
+  double unit = double(rng() - rng.min()) / double(rng.max() - rng.min());
+  return lo + (hi - lo) * unit;
 }
 
 std::string DesktopAdSdk::Key(AdFormat f, const std::string& unit) {

@@ -1,7 +1,8 @@
 #include "engine/Font.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
 
 namespace eng {
 
@@ -31,11 +32,11 @@ bool ReadGlyph(const nlohmann::json& j, int atlasW, int atlasH, Glyph& g) {
 }  // namespace
 
 std::shared_ptr<Font> Font::Load(const std::string& basePath) {
-  std::ifstream in(basePath + ".json");
-  if (!in) return nullptr;
+  auto bytes = Files::Read(basePath + ".json");
+  if (!bytes) return nullptr;
   auto font = std::make_shared<Font>();
   try {
-    auto j = nlohmann::json::parse(in);
+    auto j = nlohmann::json::parse(*bytes);
     font->name = j.at("name").get<std::string>();
     font->emPx = j.at("emPx").get<float>();
     font->spread = j.at("spread").get<float>();

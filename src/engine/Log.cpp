@@ -1,6 +1,6 @@
 #include "engine/Log.h"
 
-#include <cstdio>
+#include <SDL2/SDL.h>
 
 namespace eng {
 
@@ -9,9 +9,12 @@ Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
 }
+// SDL's log reaches stderr on desktop, logcat on Android and the console in a browser.
 void ToStderr(LogLevel level, std::string_view line) {
-  const char* tag = level == LogLevel::Error ? "E " : level == LogLevel::Warning ? "W " : "";
-  std::fprintf(stderr, "%s%.*s\n", tag, int(line.size()), line.data());
+  SDL_LogPriority priority = level == LogLevel::Error     ? SDL_LOG_PRIORITY_ERROR
+                             : level == LogLevel::Warning ? SDL_LOG_PRIORITY_WARN
+                                                          : SDL_LOG_PRIORITY_INFO;
+  SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, priority, "%.*s", int(line.size()), line.data());
 }
 }  // namespace
 

@@ -1,13 +1,9 @@
 #include "engine/Platform.h"
 
 #include <SDL2/SDL.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <map>
-#include <vector>
 
 #include "engine/Java.h"
 #include "engine/Log.h"
@@ -36,32 +32,6 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
-// Hands `url` to the desktop's opener as one argument; no shell ever sees it. The opener is
-// started from a short-lived middle process so it is nobody's zombie when it exits.
-void RunOpener(const std::string& url) {
-  std::string program = "xdg-open";
-  std::vector<char> arg(url.begin(), url.end());
-  arg.push_back('\0');
-  char* argv[] = {program.data(), arg.data(), nullptr};
-
-  pid_t middle = fork();
-  if (middle < 0) {
-    Log::Warning("[Platform] cannot start xdg-open");
-    return;
-  }
-  if (middle == 0) {
-    if (fork() == 0) {
-      closefrom(3);
-      execvp(argv[0], argv);
-      _exit(127);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
 bool Platform::IsIOS() { return false; }
@@ -78,17 +48,20 @@ void Platform::OpenURL(const std::string& url) {
   lastOpenedURL = url;
   Log::Info("[Platform] open " + url);
 
-#if !defined(__ANDROID__)
-  // Tests set LUNCHBOX_TEST so that no browser opens on a developer's desktop.
-  bool display = IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-  if (!display || IsSet("LUNCHBOX_TEST")) return;
-  // A leading dash would be read by the opener as one of its options.
+  // Tests set LUNCHBOX_TEST so that no browser opens on a developer's desktop or test page.
+  if (IsSet("LUNCHBOX_TEST")) return;
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return;
+#endif
+  // A leading dash would be read by a desktop opener as one of its options.
   if (url.empty() || url.front() == '-') {
     Log::Warning("[Platform] not a URL: " + url);
     return;
   }
-  RunOpener(url);
-#endif
+  // SDL hands the URL to the desktop's opener as one argument (no shell), to an Android intent,
+  // or to a new browser tab.
+  if (SDL_OpenURL(url.c_str()) != 0)
+    Log::Warning(std::string("[Platform] cannot open a URL: ") + SDL_GetError());
 }
 
 std::string Platform::LaunchExtra(const std::string& key) {
@@ -123,8 +96,10 @@ std::string Platform::PersistentDataPath() {
 }
 
 void Platform::MoveTaskToBack() {
-  if (IsAndroid()) Java::MoveTaskToBack();
-  else RequestQuit();
+  if (IsAndroid())
+    Java::MoveTaskToBack();
+  else
+    RequestQuit();
 }
 
 int Platform::SdkLevel() { return IsAndroid() ? Java::SdkInt() : 0; }

@@ -348,7 +348,9 @@ bool Prefs::Save() {
     return false;
   }
   DiskGood() = true;
-  return SyncFolder(folder);
+  bool synced = SyncFolder(folder);
+  if (onSaved) onSaved();
+  return synced;
 }
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 // kept), every entry that still reads is kept and the others come from the last good copy.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -33,6 +34,9 @@ class Prefs {
 
   // Writes the store to disk atomically; false (and logged) on failure, the old file intact.
   static bool Save();
+  // Called after every Save that replaced the file (the web build then copies the folder to
+  // the browser's storage).
+  static inline std::function<void()> onSaved;
 };
 
 }  // namespace eng

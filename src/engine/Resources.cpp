@@ -5,16 +5,15 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <stb_image.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -133,9 +132,16 @@ Decoder& D() {
 bool gAsync = false;
 
 // A page: decoded now, or handed to the decoder when loads may finish later.
+// An image's size from its header (a PNG's first chunk), without reading the whole file.
+bool ImageSize(const std::string& path, int& w, int& h) {
+  auto head = Files::ReadHead(path, 4096);
+  int n = 0;
+  return head && stbi_info_from_memory(head->data(), int(head->size()), &w, &h, &n);
+}
+
 std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt) {
-  int w = 0, h = 0, n = 0;
-  if (!gAsync || !stbi_info(path.c_str(), &w, &h, &n)) return Texture::Load(path, opt);
+  int w = 0, h = 0;
+  if (!gAsync || !ImageSize(path, w, h)) return Texture::Load(path, opt);
   auto t = Texture::Pending(path, w, h, opt);
   D().Add(t, path);
   return t;
@@ -148,10 +154,7 @@ TextureOptions PageOptions() {
   return o;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
+bool Exists(const std::string& path) { return Files::Exists(path); }
 
 // A number of the manifest, finite and within lo..hi; throws naming the field otherwise, so
 // a damaged entry is dropped before any value of it is used.
@@ -191,10 +194,10 @@ void LoadManifest() {
   std::string path = Resources::PathOf("QM/Art/atlas", ".json");
   // No manifest is a layout of its own (loose files only); one that cannot be read is not.
   if (!Exists(path)) return;
-  std::ifstream in(path);
-  if (!in) return Resources::NoteMissing(path + " (unreadable)");
+  auto bytes = Files::Read(path);
+  if (!bytes) return Resources::NoteMissing(path + " (unreadable)");
   try {
-    auto j = nlohmann::json::parse(in);
+    auto j = nlohmann::json::parse(*bytes);
     for (auto& p : j.at("pages")) s.pageFiles.push_back(p.get<std::string>());
     s.pages.resize(s.pageFiles.size());
     int dropped = 0;
@@ -283,12 +286,17 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
     }
   }
   std::string path = PathOf(key, ".png");
-  int w = 0, h = 0, n = 0;
-  if (!Exists(path) || !stbi_info(path.c_str(), &w, &h, &n)) return std::nullopt;
+  int w = 0, h = 0;
+  if (!ImageSize(path, w, h)) return std::nullopt;
   return Vec2{w / 100.0f, h / 100.0f};
 }
 
-void Resources::SetAsync(bool on) { gAsync = on; }
+void Resources::SetAsync(bool on) {
+#if defined(__EMSCRIPTEN__)
+  on = false;  // the web build has no threads: pages decode when they are loaded
+#endif
+  gAsync = on;
+}
 
 bool Resources::Async() { return gAsync; }
 
@@ -313,14 +321,12 @@ std::optional<std::string> Resources::LoadText(const std::string& key) {
   for (const char* ext : {".json", ".txt", ""}) {
     std::string path = PathOf(key, ext);
     if (!Exists(path)) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in || in.bad()) {
+    auto bytes = Files::Read(path);
+    if (!bytes) {
       NoteMissing(path + " (unreadable)");
       return std::nullopt;
     }
-    return ss.str();
+    return std::string(bytes->begin(), bytes->end());
   }
   NoteMissing(PathOf(key, ".json"));
   return std::nullopt;

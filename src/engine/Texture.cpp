@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <stb_image.h>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace eng {
@@ -17,9 +18,11 @@ size_t GpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
 }  // namespace
 
 std::vector<uint8_t> Texture::Decode(const std::string& path, int& w, int& h) {
+  auto bytes = Files::Read(path);
+  if (!bytes || bytes->size() > size_t(INT32_MAX)) return {};
   int n = 0;
   stbi_set_flip_vertically_on_load_thread(1);
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  unsigned char* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &n, 4);
   if (!data) return {};
   std::vector<uint8_t> px(data, data + size_t(w) * h * 4);
   stbi_image_free(data);

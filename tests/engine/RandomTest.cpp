@@ -1,10 +1,13 @@
 // Ranges keep their documented ends, and a seed replays the same numbers.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "engine/Random.h"
+#include "port/RandomSequence.h"
 
 using namespace eng;
 
@@ -39,4 +42,28 @@ TEST(Random, SameSeedSameSequence) {
   EXPECT_EQ(draw(), a);
   Random::Seed(43);
   EXPECT_NE(draw(), a);
+}
+
+// The numbers of seed 7 are fixed for good: the libc++ and web checks print the same file.
+TEST(Random, SeedSevenGivesTheRecordedNumbers) {
+  std::ifstream f(LUNCHBOX_SOURCE_DIR "/tests/port/random-seed7.txt");
+  ASSERT_TRUE(f) << "tests/port/random-seed7.txt";
+  std::stringstream expected;
+  expected << f.rdbuf();
+  EXPECT_EQ(RandomSequence(7), expected.str());
+}
+
+TEST(Random, WideIntRangesReachBothEnds) {
+  Random::Seed(3);
+  int lo = 0, hi = 0;
+  for (int i = 0; i < 4000; ++i) {
+    int v = Random::Range(-2, 2);
+    EXPECT_TRUE(v >= -2 && v < 2) << v;
+    lo += v == -2;
+    hi += v == 1;
+    int w = Random::Range(INT32_MIN, INT32_MAX);
+    EXPECT_TRUE(w >= INT32_MIN && w < INT32_MAX);
+  }
+  EXPECT_GT(lo, 800) << "four values, each about a quarter of the draws";
+  EXPECT_GT(hi, 800);
 }

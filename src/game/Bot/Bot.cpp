@@ -393,7 +393,7 @@ Seq Bot::ShelfArrived(Ref<LevelScreen> L) {
   for (float s = 0; s < 3; s += Dt()) {
     auto* step = L ? dynamic_cast<StickerStep*>(L->step) : nullptr;
     if (!step) co_return;
-    bool resting = !step->shelf.empty() && std::ranges::all_of(step->shelf, [](const Ref<Food>& r) {
+    bool resting = !step->shelf.empty() && std::all_of(step->shelf.begin(), step->shelf.end(), [](const Ref<Food>& r) {
       const Food* f = Food::Live(r);
       return !f || Step::AtHome(f);
     });
@@ -439,6 +439,8 @@ Seq Bot::Run() {
     co_return;
   }
   Log("menu shown");
+  // After the logo's entrance (0.6 s), so the shot shows the menu as it stays.
+  co_await WaitReal(0.8f);
   co_await Shot("00_menu");
   if (Rec) co_await RecFrames("N_", 70);
 
@@ -521,7 +523,7 @@ Seq Bot::PlayLevel(int f) {
     if (!L) break;
 
     if (!midShot && L->step && L->box) {
-      size_t filled = std::ranges::count_if(L->box->slots, [](const auto& s) { return !s->Free(); });
+      size_t filled = std::count_if(L->box->slots.begin(), L->box->slots.end(), [](const auto& s) { return !s->Free(); });
       if (filled >= L->box->slots.size() / 2) {
         midShot = true;
         co_await Shot(Fmt("L%02d_b_mid", f));
@@ -548,7 +550,7 @@ void Bot::Judge(const LevelScreen& L, int f, double seconds, int actions) {
   int empty = 0;
   bool lid = false;
   if (L.box) {
-    empty = int(std::ranges::count_if(L.box->slots, [](const auto& s) { return s->Free(); }));
+    empty = int(std::count_if(L.box->slots.begin(), L.box->slots.end(), [](const auto& s) { return s->Free(); }));
     lid = bool(L.box->lid);
   }
   int stickers = int(Save::L(f).stickers.size());

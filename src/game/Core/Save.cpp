@@ -1,9 +1,10 @@
 #include "Core/Save.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <limits>
@@ -184,12 +185,16 @@ std::optional<SaveData> Parse(const std::string& text, Repairs& rep) {
 }
 
 // The shortest decimal that reads back as `f`, so 0.1f is stored as 0.1.
+// Written with printf and strtof: older standard libraries (libc++ before 14, so Android's and
+// the web's) have no floating-point to_chars/from_chars.
 double Decimal(float f) {
+  if (!std::isfinite(f)) return f;
   char buf[32];
-  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
-  double d = f;
-  std::from_chars(buf, end, d);
-  return d;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+    if (std::strtof(buf, nullptr) == f) break;
+  }
+  return std::strtod(buf, nullptr);
 }
 
 // Stores a damaged text under BadKey, moving the texts kept before one key on (BadKey + ".2",

@@ -339,7 +339,7 @@ Seq LevelScreen::TrayOut(Node* parent) {
 Seq LevelScreen::UntilFilled(std::vector<std::string> foods) {
   auto filled = [this, foods] {
     for (auto& s : box->slots)
-      if (s->Free() && std::ranges::find(foods, s->food) != foods.end()) return false;
+      if (s->Free() && std::find(foods.begin(), foods.end(), s->food) != foods.end()) return false;
     return true;
   };
   if (filled()) co_return;

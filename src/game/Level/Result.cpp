@@ -96,7 +96,7 @@ int Result::Grade(LevelScreen* L, std::vector<std::string>& reward) {
   bool finale = level == Save::Levels && stars == 3;
   reward = Stickers::Unlock(finale ? 3 : 2);
   // The finale sticker is never handed out by Unlock.
-  if (finale && std::ranges::find(d.stickers, Stickers::Finale) == d.stickers.end()) {
+  if (finale && std::find(d.stickers.begin(), d.stickers.end(), Stickers::Finale) == d.stickers.end()) {
     d.stickers.emplace_back(Stickers::Finale);
     reward.emplace_back(Stickers::Finale);
   }

@@ -53,7 +53,7 @@ Seq HiddenTray::Run() {
                                      0.95f * std::min(cw, ch), CoverOrder, false, "cover");
     covers.push_back(cover);
 
-    int slot = int(std::ranges::find(perm, i) - perm.begin());
+    int slot = int(std::find(perm.begin(), perm.end(), i) - perm.begin());
     if (slot >= t.count) continue;
     Food* piece = Food::Make(t.food, Foods::Sprite(t.food), root.Get(), {x, y - PieceDrop, 0}, PieceSize,
                              Mech::Hidden, PieceOrder);

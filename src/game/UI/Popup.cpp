@@ -71,7 +71,7 @@ void Popup::Back() {
 }
 
 void Popup::Close() {
-  auto it = std::ranges::find(stack, Ref<Popup>(this));
+  auto it = std::find(stack.begin(), stack.end(), Ref<Popup>(this));
   if (it == stack.end()) return;
   stack.erase(it);
   RestoreTopLayer();
@@ -204,7 +204,7 @@ Popup::~Popup() { std::erase(all, this); }
 void Popup::OnDestroy() {
   // A popup destroyed without Close (its node taken down by someone else) must not keep the
   // input layer raised over the screen.
-  auto it = std::ranges::find(stack, Ref<Popup>(this));
+  auto it = std::find(stack.begin(), stack.end(), Ref<Popup>(this));
   if (it == stack.end()) return;
   stack.erase(it);
   RestoreTopLayer();

@@ -59,7 +59,7 @@ SpriteRenderer* ColourBaskets::Badge(SpriteRenderer* on, int basket, Vec3 offset
 }
 
 int ColourBaskets::BasketOf(const SpriteRenderer* f) const {
-  auto it = std::ranges::find_if(col, [f](const auto& e) { return e.first.Get() == f; });
+  auto it = std::find_if(col.begin(), col.end(), [f](const auto& e) { return e.first.Get() == f; });
   return it == col.end() ? -1 : it->second;
 }
 

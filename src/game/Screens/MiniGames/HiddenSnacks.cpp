@@ -36,7 +36,7 @@ void HiddenSnacks::Setup() {
 int HiddenSnacks::FoodIndex(const SpriteRenderer* r) {
   if (!r) return 0;
   // Art::Spr names each node after its sprite key, which also holds while the art is missing.
-  auto it = std::ranges::find(F, std::string_view(r->node->name));
+  auto it = std::find(F.begin(), F.end(), std::string_view(r->node->name));
   int i = it == F.end() ? 0 : int(it - F.begin());
   return std::clamp(i, 0, int(F.size()) - 1);
 }

@@ -1,0 +1,46 @@
+# The web build (Emscripten): the engine, the game and src/web's entry as lunchbox.js +
+# lunchbox.wasm + lunchbox.data (the resource folder, packed), beside our own index.html.
+# scripts/web builds SDL2 for the web and the native resource folder, then configures this.
+
+set(LUNCHBOX_WEB_SDL "" CACHE PATH "SDL2 built for the web (its install prefix)")
+set(LUNCHBOX_WEB_RES "" CACHE PATH "a baked resource folder (a native build's res/)")
+if(NOT EXISTS "${LUNCHBOX_WEB_SDL}/lib/libSDL2.a" OR NOT EXISTS "${LUNCHBOX_WEB_RES}/QM")
+  message(FATAL_ERROR "set LUNCHBOX_WEB_SDL and LUNCHBOX_WEB_RES (scripts/web does)")
+endif()
+
+# Header-only libraries from Debian's -dev packages that Emscripten's sysroot lacks, linked (not
+# copied) into one folder, so that no other system header comes with them.
+set(WEB_SYS ${CMAKE_BINARY_DIR}/sys)
+file(MAKE_DIRECTORY ${WEB_SYS})
+foreach(link "nlohmann=/usr/include/nlohmann" "stb=/usr/include/stb")
+  string(REPLACE "=" ";" pair "${link}")
+  list(GET pair 0 name)
+  list(GET pair 1 target)
+  if(NOT EXISTS ${target})
+    message(FATAL_ERROR "${target} is missing (scripts/setup installs the -dev packages)")
+  endif()
+  file(CREATE_LINK ${target} ${WEB_SYS}/${name} SYMBOLIC)
+endforeach()
+
+set(WEB_COMPILE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/*.cpp)
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
+add_executable(lunchbox ${ENGINE_SOURCES} ${GAME_SOURCES} ${PROJECT_SOURCE_DIR}/src/web/WebMain.cpp
+                        ${PROJECT_SOURCE_DIR}/cmake/web/StbImplementation.c)
+target_include_directories(lunchbox PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/game)
+target_include_directories(lunchbox SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/cmake/web/include ${WEB_SYS}
+                           ${WEB_SYS}/stb ${LUNCHBOX_WEB_SDL}/include ${LUNCHBOX_WEB_SDL}/include/SDL2)
+target_compile_definitions(lunchbox PRIVATE GL_GLEXT_PROTOTYPES)
+target_compile_options(lunchbox PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WEB_COMPILE}>)
+target_link_libraries(lunchbox PRIVATE ${LUNCHBOX_WEB_SDL}/lib/libSDL2.a)
+target_link_options(lunchbox PRIVATE
+  -fexceptions -mtail-call -lopenal -lidbfs.js
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
+  -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+  --preload-file ${LUNCHBOX_WEB_RES}@/res)
+set_target_properties(lunchbox PROPERTIES SUFFIX ".js")
+# Relinked when the packed resources change.
+set_property(TARGET lunchbox APPEND PROPERTY LINK_DEPENDS ${LUNCHBOX_WEB_RES}/QM/Art/atlas.json)
+
+configure_file(${PROJECT_SOURCE_DIR}/src/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -1,0 +1,144 @@
+// Opens the web build in headless Chromium and reads what the game reports.
+//   node play.mjs --dir build-web --query '?autoplay=1-2:fast&seed=7' --size 540x960
+//        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
+//   node play.mjs --compare a.png,b.png
+// Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
+// by this script; Chromium is found on PATH (or CHROMIUM).
+import { createServer } from 'node:http';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => {
+    if (a.startsWith('--')) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith('--') ? all[i + 1] : true]);
+    return acc;
+  }, []));
+const dir = path.resolve(args.dir || 'build-web');
+// --size is in CSS pixels; --scale is the device pixel ratio (the canvas has size x scale pixels).
+const [width, height] = String(args.size || '540x960').split('x').map(Number);
+const scale = Number(args.scale || 1);
+const timeoutMs = Number(args.timeout || 900) * 1000;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try { return execFileSync('which', [name]).toString().trim(); } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (scripts/setup --web installs it)');
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png' };
+// Serves only files directly inside `dir`; anything else is 404.
+const server = createServer(async (req, res) => {
+  const name = path.basename(decodeURIComponent(new URL(req.url, 'http://x').pathname)) || 'index.html';
+  try {
+    const body = await readFile(path.join(dir, name));
+    res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    res.end(body);
+  } catch {
+    res.writeHead(404);
+    res.end();
+  }
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const port = server.address().port;
+
+const flags = ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+  '--disable-sync', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  `--window-size=${width},${height}`];
+// Chromium refuses to start as root with its sandbox on; users are never root.
+if (process.getuid?.() === 0) flags.push('--no-sandbox');
+
+// Compares two PNG files in a blank page: the mean difference per channel (0..255) and the
+// share of pixels where some channel differs by more than 48.
+async function compare(browser, a, b) {
+  const page = await browser.newPage();
+  const urls = await Promise.all([a, b].map(async (f) => 'data:image/png;base64,' + (await readFile(f)).toString('base64')));
+  return page.evaluate(async (urls) => {
+    const pixels = await Promise.all(urls.map(async (u) => {
+      const img = new Image();
+      img.src = u;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
+    }));
+    const [p, q] = pixels;
+    if (p.w !== q.w || p.h !== q.h) return { sameSize: false, sizes: [p.w, p.h, q.w, q.h] };
+    let sum = 0, far = 0;
+    for (let i = 0; i < p.d.length; i += 4) {
+      let worst = 0;
+      for (let k = 0; k < 3; k++) {
+        const d = Math.abs(p.d[i + k] - q.d[i + k]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 48) far++;
+    }
+    const n = p.d.length / 4;
+    return { sameSize: true, meanDiff: sum / (n * 3), farShare: far / n };
+  }, urls);
+}
+
+const browser = await puppeteer.launch({ executablePath: findChromium(), args: flags, headless: true,
+  protocolTimeout: timeoutMs + 60000,
+  defaultViewport: { width, height, deviceScaleFactor: scale } });
+let result;
+try {
+  if (args.compare) {
+    const [a, b] = String(args.compare).split(',');
+    result = await compare(browser, a, b);
+  } else {
+    result = await play(browser);
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(JSON.stringify(result));
+
+async function play(browser) {
+  const page = await browser.newPage();
+  if (args['no-storage']) {
+    // Private browsing at its strictest: IndexedDB refuses to open.
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('blocked', 'SecurityError'); } });
+    });
+  }
+  const started = Date.now();
+  await page.goto(`http://127.0.0.1:${port}/index.html${args.query || ''}`);
+  if (args.after) {
+    // Runs for a while, then a screenshot of the page as it is.
+    await new Promise((ok) => setTimeout(ok, Number(args.after) * 1000));
+  } else {
+    await page.waitForFunction(() => window.lunchbox && window.lunchbox.exitCode !== null,
+      { timeout: timeoutMs, polling: 500 });
+  }
+  if (args.shot) await page.screenshot({ path: args.shot });
+  if (args.shots) {
+    // The bot's screenshots, from the page's memory file system.
+    await mkdir(args.shots, { recursive: true });
+    const files = await page.evaluate(() => {
+      const dir = '/tmp/autoplay';
+      if (!FS.analyzePath(dir).exists) return {};
+      const out = {};
+      for (const name of FS.readdir(dir)) {
+        if (!name.endsWith('.png')) continue;
+        const bytes = FS.readFile(dir + '/' + name);
+        let s = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+        out[name] = btoa(s);
+      }
+      return out;
+    });
+    for (const [name, b64] of Object.entries(files)) await writeFile(path.join(args.shots, name), Buffer.from(b64, 'base64'));
+  }
+  const status = await page.evaluate(() => window.lunchbox);
+  return { ...status, seconds: (Date.now() - started) / 1000 };
+}

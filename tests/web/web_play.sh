@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the web target, plays levels 1-2 in headless Chromium, checks the bot's report line and
+# exit code, compares the browser's menu screenshot with the native offscreen one (same seed and
+# size), starts once more with malformed launch text and no browser storage, and checks that the
+# web build draws seed 7's recorded numbers.
+# Usage: web_play.sh BUILD_DIR. Exits 77 (ctest: skipped) without the web tools.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?build dir}" && pwd)
+cd "$root"
+
+missing=()
+command -v emcc >/dev/null || missing+=(emscripten)
+command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
+command -v node >/dev/null || missing+=(node)
+[ -d tests/web/node_modules/puppeteer-core ] || missing+=("tests/web/node_modules (npm ci)")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIP: the web test needs ${missing[*]}; scripts/setup --web installs them"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+scripts/web >"$work/web-build.log" 2>&1 || { tail -40 "$work/web-build.log"; exit 1; }
+play() { node tests/web/play.mjs --dir build-web "$@"; }
+field() { node -e 'const r = JSON.parse(process.argv[1]); const v = r[process.argv[2]]; console.log(typeof v === "object" ? JSON.stringify(v) : v)' "$1" "$2"; }
+
+# 1. The bot's course in the browser and natively offscreen, same seed and emulated screen
+# (540 x 960, rendered into a texture on both), PNG screenshots.
+start=$(date +%s)
+env -u DISPLAY -u WAYLAND_DISPLAY "$build/lunchbox" --autoplay 1-2:fast:shots:png --res 540x960 --seed 7 \
+  --out "$work/native" >"$work/native.log" 2>&1
+native_s=$(($(date +%s) - start))
+web=$(play --query '?autoplay=1-2:fast:shots:png&seed=7&res=540x960' --size 540x960 --shots "$work/web" --timeout 1200)
+echo "native offscreen: ${native_s} s; browser: $(field "$web" seconds) s"
+report=$(field "$web" report)
+code=$(field "$web" exitCode)
+echo "browser report: $report (exit code $code)"
+[ "$report" = "DONE pass=4 fail=0" ] && [ "$code" = 0 ] || { field "$web" log; exit 1; }
+
+# 2. The menu: same picture apart from blending. Tolerance (seen: 0.07 and 0): mean difference
+# at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.
+[ -f "$work/web/00_menu.png" ] || { echo "no menu screenshot from the browser"; exit 1; }
+diff=$(play --compare "$work/native/00_menu.png,$work/web/00_menu.png")
+echo "menu, native vs browser: $diff"
+node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.meanDiff <= 1 && d.farShare <= 0.002 ? 0 : 1)' "$diff" ||
+  { echo "the browser's menu differs from the native one beyond the tolerance"; exit 1; }
+
+# 3. Malformed launch text and storage that refuses: one log line each, the game still starts.
+bad=$(play --query '?autoplay=..%2F..%2Fetc&seed=7x&res=99999x1' --no-storage --after 20)
+log=$(field "$bad" log)
+for want in '[Web] seed' '[Web] autoplay' '[Web] res' 'the save lasts for this visit' 'screen MenuScreen'; do
+  n=$(grep -o -F "$want" <<<"$log" | wc -l)
+  [ "$n" = 1 ] || { echo "expected one '$want' line, saw $n: $log"; exit 1; }
+done
+[ "$(field "$bad" exitCode)" = null ] || { echo "the game stopped: $log"; exit 1; }
+if grep -q AUTOPLAY <<<"$log"; then echo "the malformed autoplay text started the bot"; exit 1; fi
+echo "malformed launch text and blocked storage: the game starts, one line each"
+
+# 4. Seed 7's numbers under Emscripten's libc++.
+em++ -std=c++20 -O1 -sSINGLE_FILE=1 -Isrc -Itests/port tests/port/RandomSequence.cpp src/engine/Random.cpp -o "$work/random.js"
+# Node 20 has fetch, which this Emscripten would use for a file path.
+node --no-experimental-fetch "$work/random.js" 7 | diff - tests/port/random-seed7.txt
+echo "web: seed 7 draws the recorded numbers"
