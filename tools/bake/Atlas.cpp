@@ -1,6 +1,6 @@
 // Atlas pages: stb_rect_pack places the drawn sprites, largest first, into as few pages of at
 // most `maxPage` pixels a side as it can, one family at a time (what one screen shows
-// together: the HUD and buttons, the foods with their tray, one level's box and lid, the
+// together: the HUD and buttons, the foods with their tray, one level's box, the lids, the
 // stickers, the mini-games...), so a screen keeps few pages resident and draws few batches;
 // every sprite gets `Pad` pixels around it filled by
 // repeating its edge pixels outwards, so bilinear filtering at its border reads its own colours.
@@ -52,7 +52,9 @@ void Blit(Image& page, const Image& img, int x, int y) {
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
-  if (starts("box_") || starts("lid_")) return "level" + k.substr(4);
+  // Each level's box alone (a level shows one); the lids together, as the album shows them all.
+  if (starts("box_")) return "level" + k.substr(4);
+  if (starts("lid_")) return "lids";
   if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
   if (starts("st_")) return "stickers";

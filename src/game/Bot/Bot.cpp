@@ -306,6 +306,7 @@ Seq Bot::Shot(std::string name) {
     cam = MainCamera();
     if (cam && eng::Graphics::Ready()) written = eng::Graphics::Screenshot(*cam, base + ".png");
   }
+  Stats::Skip();  // encoding the picture is the bot's cost, not the game's
   // One failed check for the run, not one per shot: the log names every file already.
   if (!written && !shotFailed) {
     shotFailed = true;

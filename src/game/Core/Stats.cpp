@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "Core/Engine.h"
 #include "engine/App.h"
@@ -26,6 +27,7 @@ void Stats::Init() {
 
 void Stats::Tick() {
   double ms = eng::App::FrameCpuMs();
+  if (std::exchange(skip, false)) return;
   worstMs = std::max(worstMs, ms);
   int draws = eng::Graphics::Stats().drawCalls;
   if (enabled && draws > mostDraws && draws > ManyDraws)

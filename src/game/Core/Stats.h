@@ -16,6 +16,8 @@ class Stats {
   // The line for the screen just built.
   static void Switched(const std::string& screen);
   static void Reset();
+  // The frame under way does work the game never does (a bot's screenshot): leave it out.
+  static void Skip() { skip = true; }
 
   static inline bool enabled = false;
   static inline double worstMs = 0;  // the slowest frame since Reset, CPU milliseconds
@@ -28,4 +30,5 @@ class Stats {
 
  private:
   static inline double lastLog = 0;
+  static inline bool skip = false;
 };
