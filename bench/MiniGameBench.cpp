@@ -26,6 +26,7 @@
 #include "Core/Fx.h"
 #include "Core/Game.h"
 #include "Core/Pointer.h"
+#include "LevelWorld.h"
 #include "Screens/MiniGames/FruitCatch.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
 #include "UI/Btn.h"
@@ -39,84 +40,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
-
-constexpr eng::Vec2Int kRes{1080, 2400};
-constexpr float kDt = 1.0f / 60;
+using bench::kRes;
 constexpr int kAfter = 2;        // the level the falling-fruit game follows
 constexpr float kWarmUp = 8;     // seconds of play before timing: the air is full of fruit
 constexpr double kGoalMs = 1.0;  // CPU per frame
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The game as the shell runs it, on an emulated phone, with a fresh save record of its own.
-class MiniGameWorld {
+// The level benchmarks' world (the shell on an emulated phone, a fresh save record), opened
+// on a mini-game instead.
+class MiniGameWorld : public bench::LevelWorld {
  public:
-  MiniGameWorld() {
-    bench::MakeAppCurrent();
-    folder_ = fs::temp_directory_path() / ("lunchbox_minigamebench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    eng::Prefs::Open(folder_.string());
-    eng::Prefs::DeleteAll();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
-    eng::Random::Seed(20240602u);
-    Time::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Fit::Reset();
-    Fit::OverrideRes = kRes;
-    Game::AdsEnabled = false;
-    Game::OpenFirstScreen = [] {};  // the benchmark opens its own screen
-
-    Node* boot = Node::Create("Bootstrap");
-    cam = boot->Add<eng::Camera>();
-    cam->background = {0.99f, 0.93f, 0.83f, 1};
-    boot->Add<Game>();
-    Step(2);
-    Pointer::BotControl = true;
-  }
-  ~MiniGameWorld() {
-    eng::Scene::Clear();
-    Fit::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Time::Reset();
-    Game::OpenFirstScreen = nullptr;
-    eng::Prefs::DeleteAll();
-    fs::remove_all(folder_);
-  }
-  MiniGameWorld(const MiniGameWorld&) = delete;
-  MiniGameWorld& operator=(const MiniGameWorld&) = delete;
-
-  eng::Camera* cam = nullptr;
-
-  // Frames without drawing.
-  static void Step(int frames) {
-    for (int i = 0; i < frames; i++) {
-      eng::Input::BeginFrame();
-      eng::Scene::Step(kDt);
-    }
-  }
-  static void Seconds(float s) { Step(int(std::lround(s * 60))); }
-
-  // A whole frame with drawing, as the app runs it.
-  void Drawn() const {
-    eng::Input::BeginFrame();
-    Time::Advance(kDt);
-    eng::Scene::UpdateComponents();
-    eng::Scene::ResumeSequences();
-    eng::Scene::FlushDestroyed();
-    eng::Graphics::Render(*cam);
-    eng::Scene::ResumeEndOfFrame();
-    glFinish();
-  }
-
   // Opens the mini-game after level `after`, presses "PLAY" and waits until it is set up.
   static MiniGameScreen* Play(int after) {
     Game::Go<MiniGameScreen>(false, [after](MiniGameScreen* s) { s->after = after; });
@@ -141,9 +73,6 @@ class MiniGameWorld {
     else
       Pointer::BotSet(Pointer::Pos(), false);
   }
-
- private:
-  fs::path folder_;
 };
 
 struct Figures {
@@ -176,25 +105,12 @@ void MiniGameFruitCatchFrame(benchmark::State& state) {
   int before = game->count;
   for (auto _ : state) {
     MiniGameWorld::Finger(*game);
-    eng::Input::BeginFrame();
-    Time::Advance(kDt);
-    double c0 = ThreadCpuSeconds();
-    auto w0 = Clock::now();
-    eng::Scene::UpdateComponents();
-    eng::Scene::ResumeSequences();
-    eng::Scene::FlushDestroyed();
-    double c1 = ThreadCpuSeconds();
-    eng::Graphics::Render(*world.cam);
-    double c2 = ThreadCpuSeconds();
-    auto w2 = Clock::now();
-    eng::Scene::ResumeEndOfFrame();
-    glFinish();
-
-    state.SetIterationTime(std::chrono::duration<double>(w2 - w0).count());
+    bench::FrameFigures ff = bench::TimedFrame(*world.cam);
+    state.SetIterationTime(ff.updateWall + ff.renderWall);
     f.frames++;
-    f.updateCpu += c1 - c0;
-    f.renderCpu += c2 - c1;
-    f.worstCpu = std::max(f.worstCpu, c2 - c0);
+    f.updateCpu += ff.updateCpu;
+    f.renderCpu += ff.renderCpu;
+    f.worstCpu = std::max(f.worstCpu, ff.updateCpu + ff.renderCpu);
     f.fruit += double(game->fruit.size());
   }
   f.catches = game->count - before;
