@@ -26,16 +26,6 @@ struct CatchPourStackTest : MiniGameTest {
     wav::WriteDc(dir / "QM/Audio/pour.wav", 0.1f, 0.5f, Rate);
   }
 
-  // Opens the game after level `after`, presses "PLAY" and returns the game as a T.
-  template <class T>
-  T* Start(int after) {
-    OpenAfter(after);
-    Play();
-    T* g = dynamic_cast<T*>(S->game.get());
-    EXPECT_NE(g, nullptr);
-    return g;
-  }
-
   static bool PourPlaying() {
     auto& loops = Sfx::I()->loops;
     auto it = loops.find("pour");

@@ -42,16 +42,6 @@ struct DragGamesTest : MiniGameTest {
     for (const Pic& p : pics) Png(p.key, p.w, p.h);
   }
 
-  // The game after level `after`, its intro passed and play begun.
-  template <class T>
-  T* Start(int after) {
-    OpenAfter(after);
-    Play();
-    T* g = dynamic_cast<T*>(S->game.get());
-    EXPECT_NE(g, nullptr);
-    return g;
-  }
-
   // Presses the finger on `from`, carries the picked item until it rests at `itemAt` and lets
   // go there. The finger holds still long enough for the item to catch up exactly.
   static void Carry(Vec3 from, Vec3 itemAt) {

@@ -35,31 +35,6 @@ struct MemorySqueezePeekTest : MiniGameTest {
     Art::ClearCache();
   }
 
-  // Opens the game after level `after` and presses "PLAY".
-  template <class T>
-  T* Start(int after) {
-    OpenAfter(after);
-    Play();
-    auto* g = dynamic_cast<T*>(S->game.get());
-    EXPECT_NE(g, nullptr);
-    return g;
-  }
-  // Plays the game's own moves with the finger until the reward; returns how many were made.
-  int PlayOut() {
-    int moves = 0;
-    for (int f = 0; f < 60 * 60 && !S->finished; f++) {
-      BotAct a = S->BotNext();
-      if (a.IsNone()) {
-        Frame();
-        continue;
-      }
-      EXPECT_EQ(a.kind, Food::K::Tap);
-      Perform(a);
-      moves++;
-    }
-    EXPECT_TRUE(S->finished);
-    return moves;
-  }
   void Leave() {
     S->Back();
     Settle();
@@ -132,7 +107,7 @@ TEST_F(MemorySqueezePeekTest, EachGameReachesItsGoalByItsOwnMoves) {
     Play();
     EXPECT_EQ(game.goal, c.goal);
     EXPECT_EQ(game.count, 0);
-    int moves = PlayOut();
+    int moves = PlayOutTaps();
     EXPECT_GE(game.count, c.goal);
     if (c.moves) EXPECT_EQ(moves, c.moves);
     EXPECT_GE(moves, c.goal);
@@ -236,7 +211,7 @@ TEST_F(MemorySqueezePeekTest, ThreePairsWinWhateverTheMistakes) {
       if (g->count == 2) break;
     }
     EXPECT_LT(g->count, 3);
-    PlayOut();
+    PlayOutTaps();
     EXPECT_EQ(g->count, 3);
     for (auto& c : g->cards) {
       EXPECT_TRUE(c.done);
@@ -351,7 +326,7 @@ TEST_F(MemorySqueezePeekTest, AHitAntHidesAndComesBackElsewhereSoon) {
   // Any number of misses later, the ant can still be caught to the end.
   for (int i = 0; i < 20; i++) Tap(g->holes[size_t((g->at + 3) % 6)] + Vec3{0, -0.2f, 0});
   EXPECT_EQ(g->count, 3);
-  PlayOut();
+  PlayOutTaps();
   EXPECT_GE(g->count, 8);
 }
 
@@ -392,7 +367,7 @@ TEST_F(MemorySqueezePeekTest, InputOutsidePlayReachesNoGameAndNothingStartsTwice
     Seconds(0.4f);
     ASSERT_EQ(Popup::Top(), nullptr);
 
-    PlayOut();
+    PlayOutTaps();
     int won = S->game->count;
     EXPECT_GE(won, S->game->goal);
 

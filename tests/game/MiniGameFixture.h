@@ -57,6 +57,31 @@ struct MiniGameTest : LevelFixture {
     for (int i = 0; i < 60 && !S->game->Ready; i++) Frame();
     ASSERT_TRUE(S->game->Ready);
   }
+  // Opens the game after level `after`, presses "PLAY" and returns the game as a T.
+  template <class T>
+  T* Start(int after) {
+    OpenAfter(after);
+    Play();
+    T* g = dynamic_cast<T*>(S->game.get());
+    EXPECT_NE(g, nullptr);
+    return g;
+  }
+  // Plays the game's own taps with the finger until the reward; returns how many were made.
+  int PlayOutTaps() {
+    int moves = 0;
+    for (int f = 0; f < 60 * 60 && !S->finished; f++) {
+      BotAct a = S->BotNext();
+      if (a.IsNone()) {
+        Frame();
+        continue;
+      }
+      EXPECT_EQ(a.kind, Food::K::Tap);
+      Perform(a);
+      moves++;
+    }
+    EXPECT_TRUE(S->finished);
+    return moves;
+  }
   // Scores the rest of the goal directly and waits for "NEXT".
   void Win() {
     while (!S->game->Done()) S->game->Score({}, "pop", 0.03f);

@@ -197,18 +197,7 @@ TEST_F(MiniGameTest, TapGamesReachTheirGoalByTheirOwnMoves) {
     Play();
     EXPECT_EQ(S->game->goal, c.goal);
 
-    int moves = 0;
-    for (int f = 0; f < 60 * 60 && !S->finished; f++) {
-      BotAct a = S->BotNext();
-      if (a.IsNone()) {
-        Frame();
-        continue;
-      }
-      EXPECT_EQ(a.kind, Food::K::Tap);
-      Perform(a);
-      moves++;
-    }
-    EXPECT_TRUE(S->finished);
+    int moves = PlayOutTaps();
     EXPECT_GE(S->game->count, c.goal);
     EXPECT_EQ(moves, c.goal) << "every move scores";
     EXPECT_TRUE(S->BotNext().IsNone()) << "the bot waits once the reward is up";
