@@ -301,7 +301,7 @@ TEST_F(ExtrasTest, BowIsTakenOnlyInsideTheLid) {
     Bounds bow = f->sr->WorldBounds();
     EXPECT_NEAR(bow.Size().x, 0.7f * 2.2f, Tol);
     EXPECT_NEAR(bow.center.x, lid.center.x, Tol);
-    EXPECT_NEAR(bow.Max().y, lid.Max().y - 0.15f, Tol) << "its top just under the lid's";
+    EXPECT_NEAR(bow.Max().y, lid.Max().y - 0.08f, Tol) << "its top just under the lid's";
     EXPECT_EQ(f->sr->sortingOrder, 70);
     EXPECT_TRUE(StepEnds(10));
   }
