@@ -97,6 +97,9 @@ struct AlbumScreenTest : LevelFixture {
     return out;
   }
   static float Width(const SpriteRenderer* r) { return r->WorldBounds().extents.x * 2; }
+  // World y of the top of shelf `row`, for shelves from `ys` down in rows `h` high: each shelf
+  // is drawn 0.55 high, centred 0.36 h below its row's middle.
+  static float ShelfTop(float ys, float h, int row) { return ys - h * (row + 0.5f) - 0.36f * h + 0.275f; }
   static float Side(const SpriteRenderer* r) {
     Vec3 e = r->WorldBounds().extents;
     return 2 * std::max(e.x, e.y);
@@ -226,18 +229,20 @@ TEST_F(AlbumScreenTest, DecoratedLidIsRedrawnFromItsRecord) {
   Save::L(6).stars = 3;  // finished, no stickers stuck on it
   OpenAlbum();
 
-  // Tall phone: rows at their full 2.35, finished lids 2.2 wide, the others 1.8.
+  // Tall phone: rows at their full 2.35, finished lids 2.2 wide, the others 1.8, each standing
+  // on its shelf.
   float ys = Fit::Top - 10.3f;
   Node* mini = A->root->Find("mini3");
   ASSERT_NE(mini, nullptr);
   EXPECT_NEAR(mini->Position().x, 1.25f, Tol);
-  EXPECT_NEAR(mini->Position().y, ys - 2.35f * 0.5f, Tol);
   Node* lidNode = mini->Find(Boxes::Lid(3));
   ASSERT_NE(lidNode, nullptr);
   auto* lid = lidNode->Get<SpriteRenderer>();
   EXPECT_NEAR(Width(lid), 2.2f, Tol);
+  EXPECT_NEAR(lid->WorldBounds().Min().y, ShelfTop(ys, 2.35f, 0) - 0.1f, Tol);
   EXPECT_EQ(lid->sortingOrder, 12);
   EXPECT_NEAR(Width(FaintLids()[0]), 1.8f, Tol);
+  EXPECT_NEAR(FaintLids()[0]->WorldBounds().Min().y, ShelfTop(ys, 2.35f, 0) - 0.1f, Tol);
 
   // Each sticker sits at its fractions of the drawn lid, tilted and scaled with it.
   float lw = 2.2f, lh = 2.2f * 0.5f;  // the stand-in lid is twice as wide as tall
@@ -304,6 +309,7 @@ TEST_F(AlbumScreenTest, StickersPlacedOnALevelLidComeBackInTheSameLayout) {
 }
 
 TEST_F(AlbumScreenTest, ShortScreenShrinksTheShelvesAndRelaysOut) {
+  for (int n = 1; n <= LevelData::Count; n++) Png(Boxes::Lid(n), 1020, 612);  // as low as the game's
   Save::L(1).stars = 1;
   OpenAlbum();
   Press("page1");
@@ -324,12 +330,18 @@ TEST_F(AlbumScreenTest, ShortScreenShrinksTheShelvesAndRelaysOut) {
   for (const auto& n : A->root->Children())
     if (n->name == "mini1" && !n->IsDestroying()) mini = n.get(), minis++;
   ASSERT_EQ(minis, 1);
-  EXPECT_NEAR(mini->Position().y, ys - 0.5f * h, Tol);
-  EXPECT_NEAR(Width(mini->Find(Boxes::Lid(1))->Get<SpriteRenderer>()), 0.95f * h, Tol);
+  // A lid as tall as the row leaves above its shelf, standing on it; unfinished ones smaller
+  // in the tall screen's ratio.
+  auto* lid = mini->Find(Boxes::Lid(1))->Get<SpriteRenderer>();
+  float w = (h - 0.55f) / 0.6f;
+  EXPECT_NEAR(Width(lid), w, Tol);
+  EXPECT_NEAR(lid->WorldBounds().Size().y, h - 0.55f, Tol);
+  EXPECT_NEAR(lid->WorldBounds().Min().y, ShelfTop(ys, h, 0) - 0.1f, Tol);
   std::vector<SpriteRenderer*> faint = FaintLids();
   ASSERT_EQ(faint.size(), 15u);
-  EXPECT_NEAR(Width(faint.back()), 0.8f * h, Tol);
-  EXPECT_NEAR(faint.back()->node->Position().y, ys - 3.5f * h, Tol) << "level 16, bottom row";
+  EXPECT_NEAR(Width(faint.back()), w * 1.8f / 2.2f, Tol);
+  EXPECT_NEAR(faint.back()->node->Position().x, 3.75f, Tol) << "level 16, bottom row";
+  EXPECT_NEAR(faint.back()->WorldBounds().Min().y, ShelfTop(ys, h, 3) - 0.1f, Tol);
 }
 
 TEST_F(AlbumScreenTest, BackButtonAndBackKeyOpenTheMenu) {

@@ -75,7 +75,7 @@ struct BoardTrayTest : LevelFixture {
   static bool Looping(const std::string& id) {
     auto& loops = Sfx::I()->loops;
     auto it = loops.find(id);
-    return it != loops.end() && it->second->IsPlaying();
+    return it != loops.end() && it->second->IsPlaying() && it->second->Volume() > 0;
   }
   static int StripsOn(const BoardTray* tray) {
     int n = 0;

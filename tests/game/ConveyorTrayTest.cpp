@@ -46,7 +46,7 @@ struct ConveyorTest : LevelFixture {
   static bool Humming() {
     auto& loops = Sfx::I()->loops;
     auto it = loops.find("conveyor");
-    return it != loops.end() && it->second->IsPlaying();
+    return it != loops.end() && it->second->IsPlaying() && it->second->Volume() > 0;
   }
   // Puts piece f at belt coordinate x, resting on its place.
   void Put(Food* f, float x) const {

@@ -87,10 +87,10 @@ struct ExtrasFixture : LevelFixture {
 
   // Sound `id` played at or after real second `since`.
   static bool Played(const std::string& id, double since) { return LastPlay(id) >= since; }
-  // Loop `id` is sounding now.
+  // Loop `id` is sounding now: playing, and not muted.
   static bool LoopOn(const std::string& id) {
     auto& loops = Sfx::I()->loops;
     auto it = loops.find(id);
-    return it != loops.end() && it->second && it->second->IsPlaying();
+    return it != loops.end() && it->second && it->second->IsPlaying() && it->second->Volume() > 0;
   }
 };

@@ -297,8 +297,11 @@ TEST_F(ExtrasTest, BowIsTakenOnlyInsideTheLid) {
       continue;
     }
     EXPECT_EQ(f->node->Parent(), L->box->lid.Get());
-    EXPECT_LT(Dist(f->node->Position(), lid.center + Vec3{0, 0.3f * lid.Size().y, 0}), Tol)
-        << "on the upper part of the lid";
+    // Tied at the top of the lid, smaller than it was carried (2.2 wide in the tray).
+    Bounds bow = f->sr->WorldBounds();
+    EXPECT_NEAR(bow.Size().x, 0.7f * 2.2f, Tol);
+    EXPECT_NEAR(bow.center.x, lid.center.x, Tol);
+    EXPECT_NEAR(bow.Max().y, lid.Max().y - 0.08f, Tol) << "its top just under the lid's";
     EXPECT_EQ(f->sr->sortingOrder, 70);
     EXPECT_TRUE(StepEnds(10));
   }

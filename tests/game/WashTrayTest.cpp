@@ -88,7 +88,7 @@ struct WashTrayTest : LevelFixture {
   static bool WaterOn() {
     auto& loops = Sfx::I()->loops;
     auto it = loops.find("water");
-    return it != loops.end() && it->second->IsPlaying();
+    return it != loops.end() && it->second->IsPlaying() && it->second->Volume() > 0;
   }
   static bool MeterOn(const WashTray* w) { return w->meter && w->meter->ActiveInHierarchy(); }
 };

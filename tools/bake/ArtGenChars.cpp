@@ -164,8 +164,9 @@ GenOut MascotG(const GenCtx& c) {
     // Breathing over eight frames, with a blink on the sixth.
     double t = (frame - 1) / 8.0 * 2 * M_PI;
     p.sy = 1 + 0.03 * std::sin(t), p.sx = 1 - 0.02 * std::sin(t);
-    // The left hand rests low by the body: on the menu the mascot stands beside a cupcake.
-    p.armL = 118 + 8 * std::sin(t), p.armR = 30 - 8 * std::sin(t);
+    // Both hands hang by the body: on the menu the mascot stands between the box's foods and
+    // the screen's edge.
+    p.armL = 98 + 3 * std::sin(t), p.armR = 82 - 3 * std::sin(t);
     p.look = 0.4 * std::sin(t / 2);
     if (frame == 6) p.eyes = Eyes::Closed;
   } else if (pose == "walk") {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string_view>
 
 #include "Core/Art.h"
@@ -35,15 +34,6 @@ float VisibleHalfW() {
 
 void StopLoop(std::string_view id) { Sfx::Loop(id, false, 0.6f, 1); }
 
-// Waits a frame at a time until `done`. The step's Tick, which switches loop `loop` on and off,
-// is not called while the level is paused, so the loop is hushed here meanwhile.
-Seq UntilDone(LevelScreen* L, std::function<bool()> done, std::string_view loop) {
-  while (!done()) {
-    if (L->paused) StopLoop(loop);
-    co_await NextFrame();
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -72,8 +62,7 @@ Seq PourStep::Run() {
   Tw::Scale(b->node, full, 0.4f, Ease::OutBack);
   Sfx::Play("pop_in", 0.7f);
 
-  co_await UntilDone(
-      L, [this] { return released || !bottle; }, "pour");
+  co_await Until([this] { return released || !bottle; });
   StopLoop("pour");
   if (!bottle) co_return;
 
@@ -241,8 +230,7 @@ Seq CandleStep::Run() {
   Tw::Scale(c->node, 2 / std::max(h, 0.01f), 0.4f, Ease::OutBack);
   Sfx::Play("pop_in", 0.7f);
 
-  co_await UntilDone(
-      L, [this] { return stage > 1 || !candle; }, "blow");
+  co_await Until([this] { return stage > 1 || !candle; });
   if (!candle) co_return;
 
   Vec3 at = candle->node->Position();
@@ -305,8 +293,7 @@ Seq RubStep::Run() {
   Tw::Punch(t->node, t->node->LocalScale().x, 0.3f, 0.6f);
   last = Pointer::Pos();
 
-  co_await UntilDone(
-      L, [this] { return progress >= 1; }, "shake_loop");
+  co_await Until([this] { return progress >= 1; });
   StopLoop("shake_loop");
   if (!sprinkles && L->box->lidR) co_await LidStep::Shine(L->box->lidR, 0.6f);
 

@@ -16,6 +16,8 @@ namespace {
 constexpr int PropOrder = 50;    // while it waits below the box
 constexpr int BesideOrder = 58;  // at rest beside the box, over the food
 constexpr int OnLidOrder = 70;   // over the lid and its stickers
+constexpr float OnLidShrink = 0.7f;  // a prop on the lid, to its size in the tray
+constexpr float BowDrop = 0.08f;     // the bow's top below the lid's
 constexpr Color FrostCol{0.75f, 0.9f, 1, 0.8f};
 
 // Distance in the screen plane.
@@ -162,12 +164,21 @@ bool DragProp::OnDrop(Food* d, Vec3 p) {
 
   // On the upper part of the lid, or below the box's right edge.
   Vec3 target = Extras::Beside(*L, true);
+  float onLidScale = OnLidShrink * d->trayScale * (root ? root->LossyScale().x : 1);  // world
   if (toLid) {
+    // Tied at the top of the lid, just under its top: left at its dragged size and centred 0.3
+    // of the lid's height up, it reached over the lid's edge (near the HUD on a short phone)
+    // and down over the upper sticker place.
     Bounds b = box.lidR->WorldBounds();
-    target = {b.center.x, b.center.y + 0.3f * b.Size().y, b.center.z};
+    float half = d->sr->sprite ? onLidScale * d->sr->sprite->Size().y / 2 : 0.15f * b.Size().y;
+    target = {b.center.x, b.Max().y - BowDrop - half, b.center.z};
   }
   d->node->SetParent(toLid ? box.lid.Get() : box.root, true);
   d->SetOrder(toLid ? OnLidOrder : BesideOrder);
+  if (toLid) {
+    float local = d->node->LocalScale().x * onLidScale / std::max(d->node->LossyScale().x, 0.0001f);
+    Tw::Scale(d->node, local, 0.3f, Ease::OutQuad);
+  }
 
   Ref<Food> piece = d;
   Tw::Move(d->node, target, 0.3f, Ease::OutBack).OnDone([piece] {

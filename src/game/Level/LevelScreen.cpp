@@ -205,13 +205,36 @@ Seq LevelScreen::RunStep(std::unique_ptr<Step> s) {
 // The frame
 
 void LevelScreen::Tick() {
-  if (finished || paused || Popup::Top()) return;
+  if (finished) return;
+  if (StepHalted()) {
+    HushLoops();
+    return;
+  }
+  RestoreLoops();
   if (step) step->Tick();
   Gestures();
 
   if (Pointer::Down()) return;
   idle += Time::dt;
   if (idle > (stepHinted ? NextHint : FirstHint) && step && !hint) ShowHint();
+}
+
+bool LevelScreen::StepHalted() const { return paused || Popup::Top(); }
+
+void LevelScreen::HushLoops() {
+  for (auto& [id, src] : Sfx::I()->loops) {
+    if (!src->IsPlaying() || src->Volume() <= 0) continue;
+    hushed[id] = {src->Volume(), src->Pitch()};
+    Sfx::Loop(id, true, 0, src->Pitch());
+  }
+}
+
+void LevelScreen::RestoreLoops() {
+  if (hushed.empty()) return;
+  auto& loops = Sfx::I()->loops;
+  for (const auto& [id, h] : hushed)
+    if (auto it = loops.find(id); it != loops.end() && it->second->IsPlaying()) Sfx::Loop(id, true, h.vol, h.pitch);
+  hushed.clear();
 }
 
 void LevelScreen::Gestures() {

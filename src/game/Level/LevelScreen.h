@@ -6,6 +6,8 @@
 // tap to select and tap to place), shows the hint hand when the player is idle, and offers a
 // pause popup.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +58,11 @@ class LevelScreen : public View {
   Ref<Node> hint;
   bool stepHinted = false;
   bool paused = false;
+  // The loops muted while the step is not ticked, by id, with the volume and pitch each had.
+  struct HushedLoop {
+    float vol = 1, pitch = 1;
+  };
+  std::map<std::string, HushedLoop, std::less<>> hushed;
   SeqHandle flow;
   std::vector<SpritePtr> preloaded;  // held for the level's whole life
 
@@ -63,6 +70,8 @@ class LevelScreen : public View {
   void Build() override;
   void Tick() override;
   void Back() override { Pause(); }
+  // The current step is not ticked this frame: the level is paused or a popup is up.
+  bool StepHalted() const;
   static void FitBg(SpriteRenderer* bg);
   // Loads what the level shows later (trays, stickers, the result) while the screen is built.
   void Preload();
@@ -106,6 +115,12 @@ class LevelScreen : public View {
 
  private:
   void Gestures();
+  // A step keeps its sound loops up from its Tick and its run (pouring while held, the belt's
+  // hum while it runs), so while it is not ticked the screen mutes every loop that plays. They
+  // keep running silently: one the step switches off meanwhile stays off, the others get their
+  // volume back when ticking resumes, and the step's Tick then settles what it still wants.
+  void HushLoops();
+  void RestoreLoops();
   // Ends a drag that will never see its release (a pause): the piece goes home.
   void CancelDrag();
   // Home: the same way out as the result's (Result::OpenMap).

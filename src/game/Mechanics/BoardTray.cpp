@@ -100,14 +100,11 @@ Seq BoardTray::WaitFor(Ref<Food> piece, bool untilPlaced) {
     // NOTE: a piece that is gone, or whose places were all taken some other way, can never be
     // packed; waiting for it would hold the level for ever.
     if (!f || (untilPlaced ? f->placed : f->ready) || !L->box->AnyFree(f->food)) co_return;
-    // A pause or a popup stops our Tick; the rubbing sound must not play on under it.
-    if (tickFrame != Time::frameCount) StopWork();
     co_await NextFrame();
   }
 }
 
 void BoardTray::Tick() {
-  tickFrame = Time::frameCount;
   Food* f = Food::Live(cur);
   if (!f || f->ready) {
     StopWork();

@@ -64,9 +64,8 @@ class BoardTray : public DragTray {
   // The piece is done: ready, draggable, its finished sprite, a little celebration.
   void Finish(Food* f);
   // Waits a frame at a time until `done` holds, the piece is gone, or its compartment has no
-  // free place left; the work loop is silenced on frames the level screen does not tick us.
+  // free place left.
   Seq WaitFor(Ref<Food> piece, bool untilPlaced);
 
   bool wasWorking = false;  // the previous frame worked the piece
-  int tickFrame = -1;       // frame of the last Tick
 };

@@ -9,7 +9,6 @@
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
 #include "Level/Box.h"
-#include "UI/Popup.h"
 
 namespace {
 
@@ -43,21 +42,18 @@ void ShakeThenHome(LevelScreen* L, Food* f, float amount) {
   });
 }
 
-// The screen does not tick its step while it is paused or a popup is up, and the piece that
-// was held has been let go: the stream falls quiet and the bar goes, from here, every frame.
-Seq Hush(Ref<LevelScreen> screen, Ref<Node> meter) {
+// The screen does not tick its step while it is paused or a popup is up (and hushes the stream
+// then), and the piece that was held has been let go: the bar goes, from here, every frame.
+Seq HideMeterWhileHalted(Ref<LevelScreen> screen, Ref<Node> meter) {
   while (LevelScreen* s = screen.Get()) {
-    if (s->paused || Popup::Top()) {
-      Sfx::Loop("water", false, 0.6f, 1);
-      if (Node* m = meter.Get()) m->SetActive(false);
-    }
+    if (Node* m = meter.Get(); m && s->StepHalted()) m->SetActive(false);
     co_await NextFrame();
   }
 }
 
 }  // namespace
 
-WashTray::~WashTray() { hush.Stop(); }
+WashTray::~WashTray() { hideMeter.Stop(); }
 
 // Step overrides
 
@@ -88,10 +84,10 @@ Seq WashTray::Run() {
   Tw::MoveLocal(root.Get(), rest, 0.5f, Ease::OutBack).Tag("screen");
   Sfx::Play("tray_in", 0.7f);
 
-  hush = L->StartSeq(Hush(L, meter));
+  hideMeter = L->StartSeq(HideMeterWhileHalted(L, meter));
 
   co_await L->UntilFilled({t.food});
-  hush.Stop();
+  hideMeter.Stop();
   Sfx::Loop("water", false, 0.6f, 1);
   co_await Wait(0.25f);
   co_await L->TrayOut(root.Get());
@@ -134,7 +130,7 @@ void WashTray::OnRejected(Food* f) {
 }
 
 void WashTray::Cleanup() {
-  hush.Stop();
+  hideMeter.Stop();
   Sfx::Loop("water", false, 0.6f, 1);
   DragTray::Cleanup();
 }

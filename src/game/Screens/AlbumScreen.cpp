@@ -21,8 +21,15 @@
 namespace {
 
 constexpr Color Veil{1, 0.95f, 1, 0.35f};
+constexpr Color Backing{1, 0.88f, 0.96f, 1};
 constexpr Color LockedSticker{0.35f, 0.3f, 0.45f, 0.22f};
 constexpr Color LockedLid{0.4f, 0.35f, 0.5f, 0.25f};
+
+// The shelves
+constexpr float ShelfH = 0.55f;    // a shelf's drawn height
+constexpr float LidSink = 0.1f;    // a lid's base stands this far down its shelf's front
+constexpr float MaxLidW = 2.2f;    // a finished lid, on a screen with room to spare
+constexpr float MaxFaintW = 1.8f;  // an unfinished one there; smaller in the same ratio elsewhere
 
 // A sticker of the book, its larger side `size` long: tall stickers stay inside their slot.
 SpriteRenderer* BookSticker(const std::string& id, Node* grid, Vec3 pos, float size) {
@@ -56,6 +63,15 @@ void AlbumScreen::Layout(int pg) {
   LevelScreen::FitBg(bg);
   bg->color = Color::White();
   Art::Quad(root, {}, {40, 60}, Veil, 1, "veil");
+  // Behind the book and the shelves a board from edge to edge hides the room's furniture,
+  // which would show in slivers around them; the room stays in view above it, by the title.
+  float top = Fit::Top - 1.35f;
+  float halfW = Fit::HalfH * float(Fit::W()) / float(std::max(Fit::H(), 1));
+  float boardW = 2 * std::max(Fit::HalfW, halfW) + 1;
+  float boardH = top - (-Fit::HalfH - 1);
+  SpriteRenderer* board = Art::Spr("ui_panel", root, {0, top - boardH / 2, 0}, 0, 2, false, "board");
+  LoadingScreen::Slice(board, boardW, boardH);
+  board->color = Backing;
 
   // Title row
   float y = Fit::Top - 0.9f;
@@ -101,19 +117,27 @@ void AlbumScreen::BuildCounter(float yb) {
 void AlbumScreen::BuildShelves(float ys) {
   float floor = Fit::Bottom + 0.4f;
   float h = std::min((ys - floor) / 4, 2.35f);
-  float wf = std::min(0.95f * h, 2.2f);  // finished lid
-  float wu = std::min(0.8f * h, 1.8f);   // unfinished lid
   for (int r = 0; r < 4; r++) {
     float yr = ys - h * (r + 0.5f);
-    LoadingScreen::Slice(Art::Spr("ui_shelf", root, {0, yr - 0.36f * h, 0}, 0, 10), 10.4f, 0.55f);
+    float shelfY = yr - 0.36f * h;
+    LoadingScreen::Slice(Art::Spr("ui_shelf", root, {0, shelfY, 0}, 0, 10), 10.4f, ShelfH);
+
+    // Lids are wide and low: one as wide as the row is high would fill half of it. They stand
+    // on their shelf instead, as tall as the row leaves above it; the row's tallest sets the
+    // width for all four, so lids and their stars line up.
+    float aspect = 0;
+    for (int c = 0; c < 4; c++) aspect = std::max(aspect, Art::AspectH(Boxes::Lid(4 * r + c + 1)));
+    float wf = std::min((h - ShelfH) / aspect, MaxLidW);
+    float base = shelfY + ShelfH / 2 - LidSink;
     for (int c = 0; c < 4; c++) {
       int lv = 4 * r + c + 1;
-      Vec3 p{(c - 1.5f) * 2.5f, yr, 0};
+      float w = Save::L(lv).stars > 0 ? wf : wf * (MaxFaintW / MaxLidW);
+      Vec3 p{(c - 1.5f) * 2.5f, base + w * aspect / 2, 0};
       if (Save::L(lv).stars > 0) {
-        MiniBox(lv, p, wf);
+        MiniBox(lv, p, w);
         continue;
       }
-      Art::Spr(Boxes::Lid(lv), root, p, wu, 12)->color = LockedLid;
+      Art::Spr(Boxes::Lid(lv), root, p, w, 12)->color = LockedLid;
       Art::Text("?", root, p, 7, {1, 1, 1, 0.8f}, 13, true, 0.22f);
     }
   }

@@ -28,6 +28,10 @@ constexpr int HeroShape = 7;      // the box shape shown packed on the menu
 constexpr float HeroW = 8.2f;     // box body width
 constexpr float LogoW = 8.8f;     // logo width when the band has room for it
 constexpr float RowSize = 1.55f;  // bottom row buttons
+constexpr float MascotX = 3.55f;  // the mascot's place beside the box, room allowing
+constexpr float MascotW = 2.9f;
+constexpr float MascotReach = 0.35f;  // its picture's centre to its left edge, per width
+constexpr float SwayRoom = 0.08f;     // its sway and a little air between it and the food
 constexpr int ButtonOrder = 100;
 
 // Left to right, then top to bottom, in the box's 3 x 2 grid.
@@ -49,14 +53,10 @@ std::vector<std::string> MenuScreen::Sprites() {
 void MenuScreen::Build() {
   LevelScreen::FitBg(Art::Spr("bg_menu", root, {}, 0, 0, false, "bg"));
 
-  Rect box = BuildHero();
-  float centreY = box.y + box.h / 2;
+  Hero hero = BuildHero();
+  Rect box = hero.box;
   BuildLogo(box.y + box.h);
-
-  SpriteRenderer* mascot = Art::Spr("ui_mascot_wave", root, {3.55f, centreY + 0.2f, 0}, 2.9f, 40);
-  FrameAnim::Play(mascot, "mi", 8, 8, 1.15f);
-  StartSeq(Wave(mascot->node));
-
+  BuildMascot(box.y + box.h / 2 + 0.2f, hero.foodRight);
   BuildPlates(box.y);
   BuildButtons();
 
@@ -87,7 +87,16 @@ void MenuScreen::BuildLogo(float boxTop) {
   StartSeq(LogoBob(logo->node));
 }
 
-Rect MenuScreen::BuildHero() {
+void MenuScreen::BuildMascot(float y, float foodRight) {
+  // It stands beside the right column of foods, not over the cupcake: its picture's left edge
+  // (a hand by its body) is MascotReach of its width left of its middle, and it sways.
+  float x = std::max(MascotX, foodRight + MascotReach * MascotW + SwayRoom);
+  SpriteRenderer* mascot = Art::Spr("ui_mascot_wave", root, {x, y, 0}, MascotW, 40);
+  FrameAnim::Play(mascot, "mi", 8, 8, 1.15f);
+  StartSeq(Wave(mascot->node));
+}
+
+MenuScreen::Hero MenuScreen::BuildHero() {
   Node* hero = Art::Group("hero", root, {0, 0.6f, 0});
   std::string body = Boxes::Body(HeroShape);
   SpriteRenderer* sr = Art::Spr(body, hero, {}, HeroW, 10);
@@ -110,15 +119,17 @@ Rect MenuScreen::BuildHero() {
   float top = b.y + r.y * b.h + h;
   float cell = 0.95f * std::min(w / 3, h / 2);
 
+  float foodRight = left + w * 5 / 6;  // the right column's middle
   for (int i = 0; i < 6; i++) {
     Vec3 at{left + w * (float(i % 3) + 0.5f) / 3, top - h * (float(i / 3) + 0.5f) / 2, 0};
     SpriteRenderer* f = Art::Spr(HeroFoods[i], hero, hero->InverseTransformPoint(at), 0, i < 3 ? 20 : 21);
     float s = Box::FitScale(f->sprite, cell);
+    if (i % 3 == 2) foodRight = std::max(foodRight, at.x + (f->sprite ? s * f->sprite->Size().x : cell) / 2);
     f->node->SetLocalScale(0);
     Tw::Scale(f->node, s, 0.4f, Ease::OutBack).Delay(0.3f + 0.08f * float(i)).Tag("screen");
     StartSeq(Wobble(f->node, i));
   }
-  return b;
+  return {b, foodRight};
 }
 
 void MenuScreen::BuildPlates(float boxBottom) {

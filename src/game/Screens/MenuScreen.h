@@ -53,8 +53,15 @@ class MenuScreen : public View {
  private:
   // The logo above the box, whose top edge is at `boxTop`.
   void BuildLogo(float boxTop);
-  // The packed box with its foods; returns its world bounds (for the logo, mascot and plates).
-  Rect BuildHero();
+  // The packed box with its foods: its world bounds (for the logo, mascot and plates) and the
+  // world x of the foods' right edge once they have popped in (for the mascot beside them).
+  struct Hero {
+    Rect box;
+    float foodRight = 0;
+  };
+  Hero BuildHero();
+  // The waving mascot beside the box, its middle at height `y`, clear of the foods.
+  void BuildMascot(float y, float foodRight);
   void BuildPlates(float boxBottom);
   void BuildButtons();
 };
