@@ -146,7 +146,10 @@ std::string ResourceFolder(const char* argv0) {
   std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return (exe.parent_path() / "res").string();
+  // Beside the executable in a build tree; installed, under the data folder.
+  const auto beside = exe.parent_path() / "res";
+  if (std::filesystem::is_directory(beside, ec)) return beside.string();
+  return (exe.parent_path() / LUNCHBOX_INSTALLED_RES).lexically_normal().string();
 }
 
 }  // namespace
