@@ -20,6 +20,7 @@
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -171,6 +172,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  eng::Log::Info("[QM] Lunch Box " LUNCHBOX_VERSION);
   if (opt->seed) eng::Random::Seed(*opt->seed);
   else if (const char* s = std::getenv("LUNCHBOX_SEED"); s && *s) eng::Random::Seed(uint32_t(std::strtoul(s, nullptr, 10)));
   eng::Resources::SetRoot(ResourceFolder(argv[0]));

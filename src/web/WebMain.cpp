@@ -93,6 +93,7 @@ void SyncSave() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  eng::Log::Info("[QM] Lunch Box " LUNCHBOX_VERSION);
   for (int i = 1; i < argc; i++) ApplyLaunchArgument(argv[i]);
   eng::Resources::SetRoot("/res");
   eng::Prefs::onSaved = SyncSave;
