@@ -222,7 +222,8 @@ void MenuScreen::Settings() {
   p->closeOnBackdrop = true;
   p->SettingsRows(2, 1.45f);
   // The build's version, small in the panel's lower right corner.
-  TextRenderer* version = p->Label("v" LUNCHBOX_VERSION, {2.1f, -3.35f, 0}, 2.6f, {0.45f, 0.4f, 0.55f, 0.8f}, false);
+  TextRenderer* version =
+      p->Label("v" LUNCHBOX_VERSION, {2.1f, -3.35f, 0}, 2.6f, {0.45f, 0.4f, 0.55f, 0.8f}, false);
   version->align = eng::TextAlign::Right;
   version->box = {2.2f, 0.5f};
   Ref<Popup> self = p;
