@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Bot/Bot.h"
+#include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
 #include "Level/LevelScreen.h"

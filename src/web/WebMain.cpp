@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Bot/Bot.h"
+#include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
 #include "engine/App.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Bot/Bot.h"
+#include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/FrameAnim.h"
 #include "Core/Fx.h"
