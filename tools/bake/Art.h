@@ -38,6 +38,8 @@ namespace bake {
 int BakeArt(const Args& args);
 // `bake --sheet <png> [--res <res dir>] [--filter <prefix>] [--cols n] [--cell px]`.
 int BakeSheet(const Args& args);
+// `bake icon --assets <assets dir> --out <dir>`: the desktop icon, <dir>/lunchbox.png.
+int BakeIcon(const Args& args);
 }  // namespace bake
 
 namespace bake::art {
