@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "Bot/Bot.h"
+#include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
 #include "Level/LevelScreen.h"
@@ -20,6 +21,7 @@
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -146,7 +148,10 @@ std::string ResourceFolder(const char* argv0) {
   std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return (exe.parent_path() / "res").string();
+  // Beside the executable in a build tree; installed, under the data folder.
+  const auto beside = exe.parent_path() / "res";
+  if (std::filesystem::is_directory(beside, ec)) return beside.string();
+  return (exe.parent_path() / LUNCHBOX_INSTALLED_RES).lexically_normal().string();
 }
 
 }  // namespace
@@ -168,6 +173,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  eng::Log::Info("[QM] Lunch Box " LUNCHBOX_VERSION);
   if (opt->seed) eng::Random::Seed(*opt->seed);
   else if (const char* s = std::getenv("LUNCHBOX_SEED"); s && *s) eng::Random::Seed(uint32_t(std::strtoul(s, nullptr, 10)));
   eng::Resources::SetRoot(ResourceFolder(argv[0]));

@@ -220,7 +220,7 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) { return F
 // RIFF/WAVE with PCM samples: the "fmt " and "data" chunks, in any order among others. A data
 // chunk that claims more than the file holds (a writer that never finished) keeps what is there.
 std::optional<AudioClip::Pcm> ParseWav(const std::vector<uint8_t>& d, std::string& why) {
-  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) || std::memcmp(d.data() + 8, "WAVE", 4)) {
+  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0) {
     why = "not a WAVE file";
     return std::nullopt;
   }

@@ -50,7 +50,7 @@ std::shared_ptr<Texture> Generate(int n, float (*alpha)(int, int)) {
   std::vector<uint8_t> px(size_t(n * n * 4), 255);
   for (int y = 0; y < n; y++)
     for (int x = 0; x < n; x++)
-      px[size_t((y * n + x) * 4 + 3)] = uint8_t(std::clamp(alpha(x, y), 0.0f, 1.0f) * 255);
+      px[(size_t(y) * n + x) * 4 + 3] = uint8_t(std::clamp(alpha(x, y), 0.0f, 1.0f) * 255);
   return Texture::Create(n, n, std::move(px));
 }
 

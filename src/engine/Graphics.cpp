@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -200,7 +201,7 @@ bool Link(Program& p, const char* vs, const char* fs, std::initializer_list<cons
   return true;
 }
 
-inline uint8_t U8(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+inline uint8_t U8(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 void SetStencil(Stencil st) {
   auto& b = S().bound;

@@ -112,7 +112,7 @@ std::string ToUtf8(JNIEnv* env, jstring text) {
 
 // The throwable's toString(), or a generic text when even that fails.
 std::string Describe(JNIEnv* env, jthrowable error) {
-  const std::string fallback = "Java exception";
+  std::string fallback = "Java exception";
   if (!error) return fallback;
   Local<jclass> type(env, env->GetObjectClass(error));
   jmethodID toString = env->GetMethodID(type.Get(), "toString", "()Ljava/lang/String;");

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Bot/Bot.h"
+#include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
 #include "engine/App.h"
@@ -93,6 +94,7 @@ void SyncSave() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  eng::Log::Info("[QM] Lunch Box " LUNCHBOX_VERSION);
   for (int i = 1; i < argc; i++) ApplyLaunchArgument(argv[i]);
   eng::Resources::SetRoot("/res");
   eng::Prefs::onSaved = SyncSave;

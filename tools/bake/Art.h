@@ -38,6 +38,8 @@ namespace bake {
 int BakeArt(const Args& args);
 // `bake --sheet <png> [--res <res dir>] [--filter <prefix>] [--cols n] [--cell px]`.
 int BakeSheet(const Args& args);
+// `bake icon --assets <assets dir> --out <dir>`: the desktop icon, <dir>/lunchbox.png.
+int BakeIcon(const Args& args);
 }  // namespace bake
 
 namespace bake::art {
@@ -145,7 +147,7 @@ class FontPaths {
 
   bool Ok() const { return face_ != nullptr; }
   // Path data of `text` with its baseline at (x, y) and an em of `size` pixels, y down; the pen
-  // advance (pixels) is stored in `advance` when given. Kerned from the font's pair tables.
+  // advance (pixels) is stored in `advance` when given. Kerned as HarfBuzz shapes it.
   std::string Text(const std::string& text, double x, double y, double size, double* advance = nullptr) const;
   // The pen advance of `text` at `size`, without drawing it.
   double Width(const std::string& text, double size) const;

@@ -3,22 +3,29 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
-#include FT_TRUETYPE_TAGS_H
-#include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <string>
 #include <vector>
 
 #include "Art.h"
 #include "ArtSvg.h"
-#include "Gpos.h"
 
 namespace bake::art {
 
+// HarfBuzz's view of the face, positions in font units.
 struct FontPaths::Kern {
-  bool table = false;
-  GposKerning gpos;
-  explicit Kern(std::vector<uint8_t> t) : gpos(std::move(t)) {}
+  hb_font_t* font = nullptr;
+  explicit Kern(FT_Face face) {
+    hb_face_t* hbFace = hb_ft_face_create_referenced(face);
+    font = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    hb_font_set_scale(font, int(face->units_per_EM), int(face->units_per_EM));
+  }
+  ~Kern() { hb_font_destroy(font); }
+  Kern(const Kern&) = delete;
+  Kern& operator=(const Kern&) = delete;
 };
 
 namespace {
@@ -51,14 +58,6 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   return 0;
 }
 
-std::vector<uint8_t> GposOf(FT_Face face) {
-  FT_ULong size = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &size) || size == 0) return {};
-  std::vector<uint8_t> table(size);
-  if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, table.data(), &size)) return {};
-  return table;
-}
-
 // Latin-1 only: the art letters short words.
 std::vector<uint32_t> Codes(const std::string& s) {
   std::vector<uint32_t> out;
@@ -81,8 +80,7 @@ FontPaths::FontPaths(const std::string& fontFile) {
   FT_Face face = nullptr;
   if (FT_New_Face(lib, fontFile.c_str(), 0, &face)) return;
   face_ = face;
-  kern_ = new Kern(FT_HAS_KERNING(face) ? std::vector<uint8_t>{} : GposOf(face));
-  kern_->table = FT_HAS_KERNING(face);
+  kern_ = new Kern(face);
 }
 
 FontPaths::~FontPaths() {
@@ -97,24 +95,30 @@ std::string FontPaths::Text(const std::string& text, double x, double y, double 
   auto face = static_cast<FT_Face>(face_);
   const double k = size / face->units_per_EM;
   FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+  // Shaped for kerning; one glyph per character, as the lettering was drawn before shaping.
+  static const hb_feature_t Off[] = {
+      {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+  };
+  const std::vector<uint32_t> codes = Codes(text);
+  hb_buffer_t* buf = hb_buffer_create();
+  hb_buffer_add_codepoints(buf, codes.data(), int(codes.size()), 0, int(codes.size()));
+  hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+  hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
+  hb_buffer_set_language(buf, hb_language_from_string("en", -1));
+  hb_shape(kern_->font, buf, Off, std::size(Off));
+  unsigned n = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
   double pen = x;
-  FT_UInt prev = 0;
-  for (uint32_t code : Codes(text)) {
-    FT_UInt gi = FT_Get_Char_Index(face, code);
-    if (prev && gi) {
-      if (kern_->table) {
-        FT_Vector kv{};
-        if (!FT_Get_Kerning(face, prev, gi, FT_KERNING_UNSCALED, &kv)) pen += kv.x * k;
-      } else if (kern_->gpos.Valid() && prev <= 0xFFFF && gi <= 0xFFFF) {
-        pen += kern_->gpos.Get(uint16_t(prev), uint16_t(gi)) * k;
-      }
-    }
-    if (FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
-    Emit e{&d, pen, y, k};
+  for (unsigned i = 0; i < n; i++) {
+    if (FT_Load_Glyph(face, info[i].codepoint, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
+    Emit e{&d, pen + pos[i].x_offset * k, y - pos[i].y_offset * k, k};
     FT_Outline_Decompose(&face->glyph->outline, &funcs, &e);
-    pen += face->glyph->advance.x * k;
-    prev = gi;
+    pen += pos[i].x_advance * k;
   }
+  hb_buffer_destroy(buf);
   if (advance) *advance = pen - x;
   return d;
 }

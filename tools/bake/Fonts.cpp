@@ -2,15 +2,15 @@
 // format documented in src/engine/Font.h. FreeType renders every glyph's distance field
 // (FT_RENDER_MODE_SDF: 128 on the outline, 128 / Spread per pixel of distance, larger inside),
 // stb_rect_pack packs them into the smallest power-of-two page that holds them all, and
-// stb_image_write writes the page. Kerning comes from the font's 'kern' table or, as in most
-// web fonts, from its GPOS pair positioning (Gpos.cpp). The same fonts give the same bytes.
+// stb_image_write writes the page. Kerning comes from HarfBuzz shaping each pair of glyphs. The
+// same fonts give the same bytes.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 #include FT_ADVANCES_H
-#include FT_TRUETYPE_TAGS_H
-#include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>
 
@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "Bake.h"
-#include "Gpos.h"
 
 namespace bake {
 
@@ -199,32 +198,66 @@ std::vector<uint8_t> Compose(const std::vector<BakedGlyph>& glyphs, int pageW, i
   return rgba;
 }
 
-// The face's GPOS table, empty when it has none.
-std::vector<uint8_t> GposTable(FT_Face face) {
-  FT_ULong size = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, nullptr, &size) || size == 0) return {};
-  std::vector<uint8_t> table(size);
-  if (FT_Load_Sfnt_Table(face, TTAG_GPOS, 0, table.data(), &size)) return {};
-  return table;
-}
-
-// Kerning pairs among the baked glyphs, in em: from the font's 'kern' table, or else from the
-// pair positioning of its GPOS table (where web fonts keep it).
-nlohmann::json KerningPairs(FT_Face face, const std::vector<BakedGlyph>& glyphs) {
+// Kerning pairs among the baked glyphs, in em, as HarfBuzz shapes each pair: with the font's
+// GPOS pair positioning (where web fonts keep it) or its 'kern' table. A pair's kerning is what
+// its shaped advances differ from the two glyphs shaped alone, so adjustments a glyph gets in
+// any company stay out. Ligatures and contextual forms are off: the game draws one glyph per
+// character, and a pair that still does not shape to its two glyphs is left out.
+nlohmann::json KerningPairs(FT_Face face, const std::vector<BakedGlyph>& glyphs, size_t& unshaped) {
   nlohmann::json pairs = nlohmann::json::array();
-  const bool kernTable = FT_HAS_KERNING(face);
-  GposKerning gpos(kernTable ? std::vector<uint8_t>{} : GposTable(face));
-  for (const BakedGlyph& l : glyphs) {
-    for (const BakedGlyph& r : glyphs) {
-      FT_Vector k{};
-      if (kernTable) {
-        if (FT_Get_Kerning(face, l.index, r.index, FT_KERNING_UNSCALED, &k)) continue;
-      } else if (gpos.Valid() && l.index <= 0xFFFF && r.index <= 0xFFFF) {
-        k.x = gpos.Get(uint16_t(l.index), uint16_t(r.index));
+  unshaped = 0;
+  hb_face_t* hbFace = hb_ft_face_create_referenced(face);
+  hb_font_t* font = hb_font_create(hbFace);
+  hb_face_destroy(hbFace);
+  const int upem = face->units_per_EM;
+  hb_font_set_scale(font, upem, upem);  // positions in font units
+  hb_buffer_t* buf = hb_buffer_create();
+  static const hb_feature_t Off[] = {
+      {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('r', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+  };
+  // Shaped advance of a run of characters when it comes out as the expected glyphs, else -1.
+  auto shaped = [&](std::initializer_list<const BakedGlyph*> run) -> int64_t {
+    hb_buffer_clear_contents(buf);
+    for (const BakedGlyph* g : run) hb_buffer_add(buf, g->code, 0);
+    hb_buffer_set_content_type(buf, HB_BUFFER_CONTENT_TYPE_UNICODE);
+    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buf, HB_SCRIPT_LATIN);
+    hb_buffer_set_language(buf, hb_language_from_string("en", -1));
+    hb_shape(font, buf, Off, std::size(Off));
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    if (n != run.size()) return -1;
+    int64_t advance = 0;
+    for (unsigned i = 0; i < n; i++) {
+      if (info[i].codepoint != run.begin()[i]->index) return -1;
+      advance += pos[i].x_advance;
+    }
+    return advance;
+  };
+  std::vector<int64_t> alone;
+  alone.reserve(glyphs.size());
+  for (const BakedGlyph& g : glyphs) alone.push_back(shaped({&g}));
+  // A glyph that does not shape as itself even alone (the soft hyphen, which shapers hide) has
+  // no kerning.
+  for (size_t i = 0; i < glyphs.size(); i++) {
+    if (alone[i] < 0) continue;
+    for (size_t j = 0; j < glyphs.size(); j++) {
+      if (alone[j] < 0) continue;
+      const int64_t both = shaped({&glyphs[i], &glyphs[j]});
+      if (both < 0) {
+        unshaped++;
+        continue;
       }
-      if (k.x != 0) pairs.push_back({l.code, r.code, double(k.x) / face->units_per_EM});
+      const int64_t k = both - alone[i] - alone[j];
+      if (k != 0) pairs.push_back({glyphs[i].code, glyphs[j].code, double(k) / upem});
     }
   }
+  hb_buffer_destroy(buf);
+  hb_font_destroy(font);
   return pairs;
 }
 
@@ -329,7 +362,8 @@ int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, con
     return 1;
   }
 
-  const nlohmann::json kern = KerningPairs(face, glyphs);
+  size_t unshaped = 0;
+  const nlohmann::json kern = KerningPairs(face, glyphs, unshaped);
   const size_t kernCount = kern.size();
   const fs::path base = outDir / job.key;
   std::error_code ec;
@@ -346,6 +380,9 @@ int BakeFont(FreeType& ft, const fs::path& fontsDir, const fs::path& outDir, con
   }
   std::printf("bake fonts: %s: %zu glyphs, %dx%d atlas, %zu kerning pairs\n", name.c_str(), glyphs.size(),
               pageW, pageH, kernCount);
+  if (unshaped)
+    std::printf("bake fonts: %s: %zu pairs do not shape to their own two glyphs, no kerning\n", name.c_str(),
+                unshaped);
   if (!overlapped.empty())
     std::printf("bake fonts: %s: overlapping contours, distances from the bitmap:%s\n", name.c_str(),
                 overlapped.c_str());

@@ -23,6 +23,7 @@ constexpr Step Steps[] = {
     {"fonts", bake::BakeFonts, "fonts --fonts <dir of @fontsource> --out <res dir>"},
     {"art", bake::BakeArt, "art --assets <assets dir> --out <res dir> [--sheet <png>]"},
     {"sounds", bake::BakeSounds, "sounds --assets <assets dir> --out <res dir>"},
+    {"icon", bake::BakeIcon, "icon --assets <assets dir> --out <dir>"},
 };
 
 void PrintUsage() {

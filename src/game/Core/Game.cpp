@@ -59,9 +59,12 @@ void Game::Awake() {
 
 void Game::Start() {
   if (OpenFirstScreen) return OpenFirstScreen();
-  if (Bot::Fast) Go<LoadingScreen>(false);
-  else if (Art::Has("bg_intro")) Go<IntroScreen>(false);
-  else Go<LoadingScreen>(false);
+  // The fast bot skips the intro, as does a build without its art.
+  if (!Bot::Fast && Art::Has("bg_intro")) {
+    Go<IntroScreen>(false);
+    return;
+  }
+  Go<LoadingScreen>(false);
 }
 
 void Game::OnDestroy() {

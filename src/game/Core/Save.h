@@ -52,7 +52,7 @@ class Save {
   static constexpr int KeptBad = 4;
   // A damaged text larger than this (bytes; a real record is a few kilobytes) is not kept, so
   // stray data cannot grow the store at every start.
-  static constexpr size_t MaxBadText = 512 * 1024;
+  static constexpr size_t MaxBadText = size_t{512} * 1024;
   static constexpr int Levels = 16;
 
   // The record; loaded on first use.

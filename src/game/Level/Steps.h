@@ -44,7 +44,7 @@ class LidStep : public Step {
   bool OnDrop(Food* f, Vec3 p) override;
 
   // The closing animation of lid piece `f` (0.36 s), run on the level screen.
-  Seq Close(Food* f);
+  Seq Close(Food* piece);
 
   // The lid's height above the box centre: 0.08 x the world height of the body (Box::World).
   static float LidOffset(const Box& box);

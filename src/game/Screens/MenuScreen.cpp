@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Bot/Bot.h"
+#include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/FrameAnim.h"
 #include "Core/Fx.h"
@@ -232,6 +233,11 @@ void MenuScreen::Settings() {
   Popup* p = Popup::Open("SETTINGS", 6.8f, 7.6f);
   p->closeOnBackdrop = true;
   p->SettingsRows(2, 1.45f);
+  // The build's version, small in the panel's lower right corner.
+  TextRenderer* version =
+      p->Label("v" LUNCHBOX_VERSION, {2.1f, -3.35f, 0}, 2.6f, {0.45f, 0.4f, 0.55f, 0.8f}, false);
+  version->align = eng::TextAlign::Right;
+  version->box = {2.2f, 0.5f};
   Ref<Popup> self = p;
   p->Button(
       "b_pill_purple", {0, -2.75f, 0}, 3.4f,
