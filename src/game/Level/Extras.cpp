@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int PropOrder = 50;    // while it waits below the box
-constexpr int BesideOrder = 58;  // at rest beside the box, over the food
-constexpr int OnLidOrder = 70;   // over the lid and its stickers
+constexpr int PropOrder = 50;        // while it waits below the box
+constexpr int BesideOrder = 58;      // at rest beside the box, over the food
+constexpr int OnLidOrder = 70;       // over the lid and its stickers
 constexpr float OnLidShrink = 0.7f;  // a prop on the lid, to its size in the tray
 constexpr float BowDrop = 0.08f;     // the bow's top below the lid's
 constexpr Color FrostCol{0.75f, 0.9f, 1, 0.8f};

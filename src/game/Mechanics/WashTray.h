@@ -55,5 +55,5 @@ class WashTray : public DragTray {
 
   Ref<Food> lastDragged;  // the piece lastPos belongs to
   float waterScale = 1;   // the stream's resting scale
-  SeqHandle hideMeter;  // hides the bar while the screen is paused
+  SeqHandle hideMeter;    // hides the bar while the screen is paused
 };
