@@ -314,6 +314,11 @@ std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, st
     ~Closer() { ov_clear(vf); }
   } closer{&vf};
 
+  // Opening scans the chain to its end and may leave the decoder in its last link.
+  if (ov_raw_seek(&vf, 0) != 0) {
+    why = "damaged Vorbis stream";
+    return std::nullopt;
+  }
   const vorbis_info* info = ov_info(&vf, 0);
   if (!info || (info->channels != 1 && info->channels != 2)) {
     why = std::to_string(info ? info->channels : 0) + " channels";

@@ -3,8 +3,11 @@
 // silence without a device.
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisenc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -101,6 +104,67 @@ float Level(int frames, int channel = 0, int channels = 1) {
   int n = 0;
   for (int i = frames / 2; i < frames; i++, n++) sum += out[size_t(i) * channels + channel];
   return float(sum / n);
+}
+
+// An Ogg Vorbis stream of `frames` frames of a quiet sine per channel.
+std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames, int serial = 1) {
+  std::vector<uint8_t> out;
+  vorbis_info info;
+  vorbis_info_init(&info);
+  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.1f), 0);
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  ogg_page page;
+  auto append = [&] {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+  ogg_packet head, tags, books, packet;
+  vorbis_analysis_headerout(&dsp, &comment, &head, &tags, &books);
+  for (ogg_packet* p : {&head, &tags, &books}) ogg_stream_packetin(&stream, p);
+  while (ogg_stream_flush(&stream, &page)) append();
+  float** in = vorbis_analysis_buffer(&dsp, frames);
+  for (int c = 0; c < channels; c++)
+    for (int i = 0; i < frames; i++) in[c][i] = 0.3f * std::sin(float(i) * 0.05f * float(c + 1));
+  vorbis_analysis_wrote(&dsp, frames);
+  vorbis_analysis_wrote(&dsp, 0);
+  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+    vorbis_analysis(&block, nullptr);
+    vorbis_bitrate_addblock(&block);
+    while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+      ogg_stream_packetin(&stream, &packet);
+      while (ogg_stream_pageout(&stream, &page)) append();
+    }
+  }
+  while (ogg_stream_flush(&stream, &page)) append();
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
+}
+
+// The stream with its last page claiming `frames` frames in all (checksum mended).
+std::vector<uint8_t> ClaimLength(std::vector<uint8_t> ogg, int64_t frames) {
+  size_t last = 0;
+  for (size_t at = 0; at + 27 <= ogg.size(); at++)
+    if (!std::memcmp(&ogg[at], "OggS", 4)) last = at;
+  for (int i = 0; i < 8; i++) ogg[last + 6 + size_t(i)] = uint8_t(uint64_t(frames) >> (8 * i));
+  std::memset(&ogg[last + 22], 0, 4);
+  ogg_page page;
+  page.header = &ogg[last];
+  page.header_len = 27 + ogg[last + 26];
+  page.body = &ogg[last + size_t(page.header_len)];
+  page.body_len = long(ogg.size() - last) - page.header_len;
+  ogg_page_checksum_set(&page);
+  return ogg;
 }
 
 struct AudioFixture : testing::Test {
@@ -227,6 +291,42 @@ TEST_F(AudioFixture, DecodesVorbis) {
     if ((pcm->samples[i] < 0) != (pcm->samples[i - 2] < 0)) crossings[i % 2]++;
   EXPECT_NEAR(crossings[0], 17, 2);  // 440 Hz for 20 ms
   EXPECT_NEAR(crossings[1], 35, 3);
+}
+
+// What a Vorbis file may claim is bounded; past that it is refused with one line, never
+// allocated for or half read.
+TEST_F(AudioFixture, RefusesVorbisStreamsBeyondItsBounds) {
+  std::vector<uint8_t> chained = EncodeVorbis(1, 8000, 800, 1), second = EncodeVorbis(1, 16000, 800, 2);
+  chained.insert(chained.end(), second.begin(), second.end());
+  std::vector<uint8_t> headersOnly = EncodeVorbis(1, 8000, 8000);
+  headersOnly.resize(3000);
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"three channels", EncodeVorbis(3, 8000, 800)},
+      {"an hour long", ClaimLength(EncodeVorbis(1, 8000, 80000), int64_t(8000) * 3600)},
+      {"a chain that changes its rate", chained},
+      {"cut inside its headers", headersOnly},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    warnings.clear();
+    std::string path = Write("bad.ogg", bytes);
+    EXPECT_FALSE(AudioClip::Decode(path));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("[Audio] cannot read " + path, 0), 0u) << warnings[0];
+  }
+
+  // A chain of links alike plays through; a file cut short keeps what it holds.
+  std::vector<uint8_t> alike = EncodeVorbis(2, 22050, 22050, 1), more = EncodeVorbis(2, 22050, 22050, 2);
+  alike.insert(alike.end(), more.begin(), more.end());
+  auto both = AudioClip::Decode(Write("alike.ogg", alike));
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->samples.size(), 2u * 2 * 22050);
+  std::vector<uint8_t> cut = EncodeVorbis(1, 8000, 400000);
+  cut.resize(cut.size() * 2 / 3);
+  auto part = AudioClip::Decode(Write("cut.ogg", cut));
+  ASSERT_TRUE(part);
+  EXPECT_GT(part->samples.size(), 200000u);
+  EXPECT_LT(part->samples.size(), 400000u);
 }
 
 // Playing through the loopback device
