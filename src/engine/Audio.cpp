@@ -273,7 +273,9 @@ std::optional<AudioClip::Pcm> ParseWav(const std::vector<uint8_t>& d, std::strin
 constexpr int kMinRate = 8000, kMaxRate = 192000;
 constexpr int64_t kMaxVorbisFrames = int64_t(5 * 60) * 48000;
 
-// libvorbisfile reads the file's bytes from memory through these callbacks.
+// libvorbisfile reads the file's bytes from memory as a stream it cannot seek in: it then
+// decodes page by page and never bisects the file for chained links (where it can leak on
+// damaged ones), and nothing a page claims about the length is trusted.
 struct MemoryStream {
   const uint8_t* data;
   size_t size;
@@ -289,20 +291,9 @@ size_t StreamRead(void* out, size_t size, size_t count, void* source) {
   return n;
 }
 
-int StreamSeek(void* source, ogg_int64_t offset, int whence) {
-  auto* s = static_cast<MemoryStream*>(source);
-  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(s->at) : int64_t(s->size);
-  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
-  if (offset < -base || offset > int64_t(s->size) - base) return -1;
-  s->at = size_t(base + offset);
-  return 0;
-}
-
-long StreamTell(void* source) { return long(static_cast<MemoryStream*>(source)->at); }
-
 std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, std::string& why) {
   MemoryStream stream{bytes.data(), bytes.size()};
-  const ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
+  const ov_callbacks callbacks{StreamRead, nullptr, nullptr, nullptr};
   OggVorbis_File vf;
   // On failure the library has already released what it made; ov_clear only follows success.
   if (ov_open_callbacks(&stream, &vf, nullptr, 0, callbacks) != 0) {
@@ -314,12 +305,7 @@ std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, st
     ~Closer() { ov_clear(vf); }
   } closer{&vf};
 
-  // Opening scans the chain to its end and may leave the decoder in its last link.
-  if (ov_raw_seek(&vf, 0) != 0) {
-    why = "damaged Vorbis stream";
-    return std::nullopt;
-  }
-  const vorbis_info* info = ov_info(&vf, 0);
+  const vorbis_info* info = ov_info(&vf, -1);
   if (!info || (info->channels != 1 && info->channels != 2)) {
     why = std::to_string(info ? info->channels : 0) + " channels";
     return std::nullopt;
@@ -330,19 +316,12 @@ std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, st
   }
   const int channels = info->channels;
   const long rate = info->rate;
-  // The length the stream claims, when it can tell; only a hint for the allocation.
-  ogg_int64_t claimed = ov_pcm_total(&vf, -1);
-  if (claimed > kMaxVorbisFrames) {
-    why = "longer than " + std::to_string(kMaxVorbisFrames) + " frames";
-    return std::nullopt;
-  }
 
   AudioClip::Pcm pcm{channels, int(rate), {}};
-  if (claimed > 0) pcm.samples.reserve(size_t(claimed) * size_t(channels));
   const size_t cap = size_t(kMaxVorbisFrames) * size_t(channels);
   char buffer[8192];
   for (;;) {
-    int link = 0;
+    int link = 0;  // ov_info(-1) is the current link's, in a stream that cannot seek
     long got = ov_read(&vf, buffer, sizeof buffer, std::endian::native == std::endian::big, 2, 1, &link);
     if (got == 0) break;
     if (got == OV_HOLE) continue;  // a gap in the data: what follows still plays
@@ -351,7 +330,7 @@ std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, st
       return std::nullopt;
     }
     // A chained stream must keep the first link's layout: the samples share one buffer.
-    const vorbis_info* now = ov_info(&vf, link);
+    const vorbis_info* now = ov_info(&vf, -1);
     if (!now || now->channels != channels || now->rate != rate) {
       why = "the stream changes its channels or rate";
       return std::nullopt;

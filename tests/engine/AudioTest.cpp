@@ -106,8 +106,8 @@ float Level(int frames, int channel = 0, int channels = 1) {
   return float(sum / n);
 }
 
-// An Ogg Vorbis stream of `frames` frames of a quiet sine per channel.
-std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames, int serial = 1) {
+// An Ogg Vorbis stream of `frames` frames of a quiet sine per channel (silence when `level` is 0).
+std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames, int serial = 1, float level = 0.3f) {
   std::vector<uint8_t> out;
   vorbis_info info;
   vorbis_info_init(&info);
@@ -129,18 +129,23 @@ std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames, int serial
   vorbis_analysis_headerout(&dsp, &comment, &head, &tags, &books);
   for (ogg_packet* p : {&head, &tags, &books}) ogg_stream_packetin(&stream, p);
   while (ogg_stream_flush(&stream, &page)) append();
-  float** in = vorbis_analysis_buffer(&dsp, frames);
-  for (int c = 0; c < channels; c++)
-    for (int i = 0; i < frames; i++) in[c][i] = 0.3f * std::sin(float(i) * 0.05f * float(c + 1));
-  vorbis_analysis_wrote(&dsp, frames);
-  vorbis_analysis_wrote(&dsp, 0);
-  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-    vorbis_analysis(&block, nullptr);
-    vorbis_bitrate_addblock(&block);
-    while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-      ogg_stream_packetin(&stream, &packet);
-      while (ogg_stream_pageout(&stream, &page)) append();
+  for (int at = 0;; at += 65536) {
+    int n = std::min(65536, frames - at);
+    if (n > 0) {
+      float** in = vorbis_analysis_buffer(&dsp, n);
+      for (int c = 0; c < channels; c++)
+        for (int i = 0; i < n; i++) in[c][i] = level * std::sin(float(at + i) * 0.05f * float(c + 1));
     }
+    vorbis_analysis_wrote(&dsp, std::max(n, 0));
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page)) append();
+      }
+    }
+    if (n <= 0) break;
   }
   while (ogg_stream_flush(&stream, &page)) append();
   ogg_stream_clear(&stream);
@@ -149,22 +154,6 @@ std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames, int serial
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
   return out;
-}
-
-// The stream with its last page claiming `frames` frames in all (checksum mended).
-std::vector<uint8_t> ClaimLength(std::vector<uint8_t> ogg, int64_t frames) {
-  size_t last = 0;
-  for (size_t at = 0; at + 27 <= ogg.size(); at++)
-    if (!std::memcmp(&ogg[at], "OggS", 4)) last = at;
-  for (int i = 0; i < 8; i++) ogg[last + 6 + size_t(i)] = uint8_t(uint64_t(frames) >> (8 * i));
-  std::memset(&ogg[last + 22], 0, 4);
-  ogg_page page;
-  page.header = &ogg[last];
-  page.header_len = 27 + ogg[last + 26];
-  page.body = &ogg[last + size_t(page.header_len)];
-  page.body_len = long(ogg.size() - last) - page.header_len;
-  ogg_page_checksum_set(&page);
-  return ogg;
 }
 
 struct AudioFixture : testing::Test {
@@ -302,7 +291,7 @@ TEST_F(AudioFixture, RefusesVorbisStreamsBeyondItsBounds) {
   headersOnly.resize(3000);
   const std::pair<const char*, std::vector<uint8_t>> cases[] = {
       {"three channels", EncodeVorbis(3, 8000, 800)},
-      {"an hour long", ClaimLength(EncodeVorbis(1, 8000, 80000), int64_t(8000) * 3600)},
+      {"half an hour of silence and more", EncodeVorbis(1, 8000, 8000 * 1801, 1, 0)},
       {"a chain that changes its rate", chained},
       {"cut inside its headers", headersOnly},
   };
