@@ -1,7 +1,10 @@
 // Opens the web build in headless Chromium and reads what the game reports.
 //   node play.mjs --dir build-web --query '?autoplay=1-2:fast&seed=7' --size 540x960
 //        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
+//        [--page-shots DIR --screens MenuScreen:2,LevelScreen:8]
 //   node play.mjs --compare a.png,b.png
+// --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
+// number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
 import { createServer } from 'node:http';
@@ -116,6 +119,15 @@ async function play(browser) {
   if (args.after) {
     // Runs for a while, then a screenshot of the page as it is.
     await new Promise((ok) => setTimeout(ok, Number(args.after) * 1000));
+  } else if (args['page-shots']) {
+    await mkdir(args['page-shots'], { recursive: true });
+    for (const item of String(args.screens || 'MenuScreen:2').split(',')) {
+      const [name, seconds] = item.split(':');
+      await page.waitForFunction((n) => window.lunchbox && window.lunchbox.log.some((l) => l.endsWith('screen ' + n)),
+        { timeout: timeoutMs, polling: 100 }, name);
+      await new Promise((ok) => setTimeout(ok, Number(seconds || 2) * 1000));
+      await page.screenshot({ path: path.join(args['page-shots'], name + '.png') });
+    }
   } else {
     await page.waitForFunction(() => window.lunchbox && window.lunchbox.exitCode !== null,
       { timeout: timeoutMs, polling: 500 });
