@@ -339,7 +339,8 @@ bool Prefs::Save() {
     std::string last = LastGoodPath(), lastTmp = last + ".tmp";
     std::remove(lastTmp.c_str());
     bool kept = ::link(path.c_str(), lastTmp.c_str()) == 0;
-    if (!kept && (errno == EMLINK || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS)) {
+    if (!kept &&
+        (errno == EMLINK || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS)) {
       std::string old;
       kept = ReadFile(path, old) == ReadError::None && WriteDurably(lastTmp, old);
     }

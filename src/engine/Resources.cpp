@@ -277,7 +277,9 @@ const std::vector<std::string>& Resources::Missing() { return S().missing; }
 
 const std::string& Resources::Root() { return S().root; }
 
-std::string Resources::PathOf(const std::string& key, const std::string& ext) { return S().root + "/" + key + ext; }
+std::string Resources::PathOf(const std::string& key, const std::string& ext) {
+  return S().root + "/" + key + ext;
+}
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
   const std::string prefix = "QM/Art/";
@@ -330,9 +332,7 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
   return Vec2{w / 100.0f, h / 100.0f};
 }
 
-void Resources::SetAsync(bool on) {
-  gAsync = on;
-}
+void Resources::SetAsync(bool on) { gAsync = on; }
 
 bool Resources::Async() { return gAsync; }
 

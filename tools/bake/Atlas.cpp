@@ -9,10 +9,10 @@
 // its page, rect (top-left origin), pivot, pixels per unit and nine-slice border.
 
 #include <spawn.h>
-#include <unistd.h>
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,8 +70,8 @@ std::string Family(const std::string& k) {
 }
 
 // Packs `ids` into new pages of `pages`, appending where each went; false when one cannot fit.
-bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int maxPage, std::vector<Placed>& placed,
-                std::vector<Image>& pages) {
+bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int maxPage,
+                std::vector<Placed>& placed, std::vector<Image>& pages) {
   while (!left.empty()) {
     std::vector<stbrp_rect> rects(left.size());
     for (size_t i = 0; i < left.size(); i++) {

@@ -34,7 +34,7 @@ struct Finish {
   float effectRate = 44100, musicRate = 22050;
   float effectDb = -16, loopDb = -20, musicDb = -20, voiceDb = -15;  // loudness targets (dBFS)
   float ceilingDb = -1.5f;                                           // no sample above this
-  float limitDb = 4;  // at most this much peak limiting to reach a target
+  float limitDb = 4;                                // at most this much peak limiting to reach a target
   float effectQuality = 0.6f, musicQuality = 0.5f;  // Vorbis VBR quality, -0.1..1
 };
 

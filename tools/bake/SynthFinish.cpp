@@ -193,7 +193,8 @@ bool WriteOgg(const std::filesystem::path& path, const Wave& w, int rate, float 
   vorbis_info_init(&info);
   if (vorbis_encode_init_vbr(&info, 1, rate, quality) != 0) {
     vorbis_info_clear(&info);
-    error = "the Vorbis encoder refuses " + std::to_string(rate) + " Hz at quality " + std::to_string(quality);
+    error =
+        "the Vorbis encoder refuses " + std::to_string(rate) + " Hz at quality " + std::to_string(quality);
     return false;
   }
   vorbis_comment comment;
@@ -207,8 +208,10 @@ bool WriteOgg(const std::filesystem::path& path, const Wave& w, int rate, float 
 
   std::string b;
   ogg_page page;
-  auto append = [&] { b.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len))
-                          .append(reinterpret_cast<const char*>(page.body), size_t(page.body_len)); };
+  auto append = [&] {
+    b.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len))
+        .append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+  };
   ogg_packet head, tags, books;
   vorbis_analysis_headerout(&dsp, &comment, &head, &tags, &books);
   ogg_stream_packetin(&stream, &head);
