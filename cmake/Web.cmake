@@ -1,11 +1,14 @@
 # The web build (Emscripten): the engine, the game and src/web's entry as lunchbox.js +
 # lunchbox.wasm + lunchbox.data (the resource folder, packed), beside our own index.html.
-# scripts/web builds SDL2 for the web and the native resource folder, then configures this.
+# scripts/web builds SDL2, libogg and libvorbis for the web and the native resource folder, then
+# configures this.
 
 set(LUNCHBOX_WEB_SDL "" CACHE PATH "SDL2 built for the web (its install prefix)")
+set(LUNCHBOX_WEB_VORBIS "" CACHE PATH "libogg and libvorbis built for the web (their install prefix)")
 set(LUNCHBOX_WEB_RES "" CACHE PATH "a baked resource folder (a native build's res/)")
-if(NOT EXISTS "${LUNCHBOX_WEB_SDL}/lib/libSDL2.a" OR NOT EXISTS "${LUNCHBOX_WEB_RES}/QM")
-  message(FATAL_ERROR "set LUNCHBOX_WEB_SDL and LUNCHBOX_WEB_RES (scripts/web does)")
+if(NOT EXISTS "${LUNCHBOX_WEB_SDL}/lib/libSDL2.a" OR NOT EXISTS "${LUNCHBOX_WEB_VORBIS}/lib/libvorbisfile.a"
+   OR NOT EXISTS "${LUNCHBOX_WEB_RES}/QM")
+  message(FATAL_ERROR "set LUNCHBOX_WEB_SDL, LUNCHBOX_WEB_VORBIS and LUNCHBOX_WEB_RES (scripts/web does)")
 endif()
 
 # Header-only libraries from Debian's -dev packages that Emscripten's sysroot lacks, linked (not
@@ -26,13 +29,15 @@ set(WEB_COMPILE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/*.cpp)
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
 add_executable(lunchbox ${ENGINE_SOURCES} ${GAME_SOURCES} ${PROJECT_SOURCE_DIR}/src/web/WebMain.cpp
-                        ${PROJECT_SOURCE_DIR}/cmake/web/StbImplementation.c)
+                        ${PROJECT_SOURCE_DIR}/src/stb/Stb.c)
 target_include_directories(lunchbox PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/game)
 target_include_directories(lunchbox SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/cmake/web/include ${WEB_SYS}
-                           ${WEB_SYS}/stb ${LUNCHBOX_WEB_SDL}/include ${LUNCHBOX_WEB_SDL}/include/SDL2)
+                           ${WEB_SYS}/stb ${LUNCHBOX_WEB_SDL}/include ${LUNCHBOX_WEB_SDL}/include/SDL2
+                           ${LUNCHBOX_WEB_VORBIS}/include)
 target_compile_definitions(lunchbox PRIVATE GL_GLEXT_PROTOTYPES)
 target_compile_options(lunchbox PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WEB_COMPILE}>)
-target_link_libraries(lunchbox PRIVATE ${LUNCHBOX_WEB_SDL}/lib/libSDL2.a)
+target_link_libraries(lunchbox PRIVATE ${LUNCHBOX_WEB_SDL}/lib/libSDL2.a ${LUNCHBOX_WEB_VORBIS}/lib/libvorbisfile.a
+                      ${LUNCHBOX_WEB_VORBIS}/lib/libvorbis.a ${LUNCHBOX_WEB_VORBIS}/lib/libogg.a)
 target_link_options(lunchbox PRIVATE
   -fexceptions -mtail-call -lopenal -lidbfs.js
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB

@@ -10,6 +10,8 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 #endif
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,9 +20,7 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 #define LUNCHBOX_ALSA 1
 #endif
 
-// The implementation is in the stb library; this is only its declarations.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -269,20 +269,88 @@ std::optional<AudioClip::Pcm> ParseWav(const std::vector<uint8_t>& d, std::strin
   return pcm;
 }
 
+// Vorbis streams are decoded whole into memory, so what a file may claim is bounded: a few
+// minutes of mono or stereo at a usual rate. Anything bigger is refused, not truncated.
+constexpr int kMinRate = 8000, kMaxRate = 192000;
+constexpr int64_t kMaxVorbisFrames = int64_t(5 * 60) * 48000;
+
+// libvorbisfile reads the file's bytes from memory as a stream it cannot seek in: it then
+// decodes page by page and never bisects the file for chained links (where it can leak on
+// damaged ones), and nothing a page claims about the length is trusted.
+struct MemoryStream {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+};
+
+size_t StreamRead(void* out, size_t size, size_t count, void* source) {
+  auto* s = static_cast<MemoryStream*>(source);
+  if (size == 0) return 0;
+  size_t n = std::min(count, (s->size - s->at) / size);
+  std::memcpy(out, s->data + s->at, n * size);
+  s->at += n * size;
+  return n;
+}
+
 std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, std::string& why) {
-  int channels = 0, rate = 0;
-  short* out = nullptr;
-  int frames = bytes.size() > size_t(INT32_MAX)
-                   ? 0
-                   : stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &out);
-  std::optional<AudioClip::Pcm> pcm;
-  if (frames <= 0 || !out)
+  MemoryStream stream{bytes.data(), bytes.size()};
+  const ov_callbacks callbacks{StreamRead, nullptr, nullptr, nullptr};
+  OggVorbis_File vf;
+  // On failure the library has already released what it made; ov_clear only follows success.
+  if (ov_open_callbacks(&stream, &vf, nullptr, 0, callbacks) != 0) {
     why = "not a readable Vorbis stream";
-  else if (channels != 1 && channels != 2)
-    why = std::to_string(channels) + " channels";
-  else
-    pcm = AudioClip::Pcm{channels, rate, std::vector<int16_t>(out, out + size_t(frames) * channels)};
-  std::free(out);
+    return std::nullopt;
+  }
+  struct Closer {
+    OggVorbis_File* vf;
+    ~Closer() { ov_clear(vf); }
+  } closer{&vf};
+
+  const vorbis_info* info = ov_info(&vf, -1);
+  if (!info || (info->channels != 1 && info->channels != 2)) {
+    why = std::to_string(info ? info->channels : 0) + " channels";
+    return std::nullopt;
+  }
+  if (info->rate < kMinRate || info->rate > kMaxRate) {
+    why = "unsupported rate " + std::to_string(info->rate) + " Hz";
+    return std::nullopt;
+  }
+  const int channels = info->channels;
+  const long rate = info->rate;
+
+  AudioClip::Pcm pcm{channels, int(rate), {}};
+  const size_t cap = size_t(kMaxVorbisFrames) * size_t(channels);
+  char buffer[8192];
+  for (;;) {
+    int link = 0;  // ov_info(-1) is the current link's, in a stream that cannot seek
+    long got = ov_read(&vf, buffer, sizeof buffer, std::endian::native == std::endian::big, 2, 1, &link);
+    if (got == 0) break;
+    if (got == OV_HOLE) continue;  // a gap in the data: what follows still plays
+    if (got < 0) {
+      why = "damaged Vorbis stream";
+      return std::nullopt;
+    }
+    // A chained stream must keep the first link's layout: the samples share one buffer.
+    const vorbis_info* now = ov_info(&vf, -1);
+    if (!now || now->channels != channels || now->rate != rate) {
+      why = "the stream changes its channels or rate";
+      return std::nullopt;
+    }
+    size_t count = size_t(got) / sizeof(int16_t);
+    if (pcm.samples.size() + count > cap) {
+      why = "longer than " + std::to_string(kMaxVorbisFrames) + " frames";
+      return std::nullopt;
+    }
+    size_t at = pcm.samples.size();
+    pcm.samples.resize(at + count);
+    std::memcpy(pcm.samples.data() + at, buffer, count * sizeof(int16_t));
+  }
+  // Whole frames only (ov_read returns them, but a chain could end mid-frame).
+  pcm.samples.resize(pcm.samples.size() / size_t(channels) * size_t(channels));
+  if (pcm.samples.empty()) {
+    why = "no samples";
+    return std::nullopt;
+  }
   return pcm;
 }
 

@@ -29,9 +29,10 @@ class AudioClip {
     std::vector<int16_t> samples;
   };
 
-  // Decodes a WAV (PCM, 8 or 16 bit, mono or stereo) or Ogg Vorbis (mono or stereo) file,
-  // told apart by their first bytes. Nothing for a missing file; a file that exists but cannot
-  // be read is also logged ("[Audio] cannot read ...").
+  // Decodes a WAV (PCM, 8 or 16 bit, mono or stereo) or Ogg Vorbis (mono or stereo, 8 to
+  // 192 kHz, at most 5 minutes at 48 kHz in frames) file, told apart by their first bytes.
+  // Nothing for a missing file; a file that exists but cannot be read, or exceeds those bounds,
+  // is also logged ("[Audio] cannot read ...").
   static std::optional<Pcm> Decode(const std::string& path);
   // A clip from a file, or null as for Decode. Named after the file, without folder and
   // extension ("pop_2").

@@ -333,11 +333,18 @@ bool Prefs::Save() {
     return false;
   }
   // The file being replaced becomes the last good copy, by a hard link renamed into place, so
-  // there is never a moment without either.
+  // there is never a moment without either. File systems without hard links (the browser's)
+  // get a copy instead.
   if (DiskGood()) {
     std::string last = LastGoodPath(), lastTmp = last + ".tmp";
     std::remove(lastTmp.c_str());
-    if (::link(path.c_str(), lastTmp.c_str()) != 0 || std::rename(lastTmp.c_str(), last.c_str()) != 0) {
+    bool kept = ::link(path.c_str(), lastTmp.c_str()) == 0;
+    if (!kept &&
+        (errno == EMLINK || errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS)) {
+      std::string old;
+      kept = ReadFile(path, old) == ReadError::None && WriteDurably(lastTmp, old);
+    }
+    if (!kept || std::rename(lastTmp.c_str(), last.c_str()) != 0) {
       Log::Warning("[Prefs] cannot keep " + last + ": " + ErrnoText());
       std::remove(lastTmp.c_str());
     }

@@ -45,7 +45,9 @@ State& S() {
 }
 
 // Decodes atlas pages on worker threads; Pump hands the pixels to their textures on the
-// main thread, at the start of a frame.
+// main thread, at the start of a frame. Without workers (the web build has no threads) Pump
+// decodes them itself, one a call, so a screen's pages spread over the frames behind the fade
+// instead of freezing one frame for all of them.
 class Decoder {
  public:
   ~Decoder() {
@@ -60,7 +62,7 @@ class Decoder {
   void Add(std::weak_ptr<Texture> tex, std::string path) {
     {
       std::lock_guard lock(mutex_);
-      if (threads_.empty())
+      if (workers_ && threads_.empty())
         for (int i = 0; i < Workers; i++) threads_.emplace_back([this] { Work(); });
       jobs_.push_back({std::move(tex), std::move(path), {}});
     }
@@ -71,6 +73,7 @@ class Decoder {
   // One page a call: uploading a whole page is the slow part of showing it, and spread over
   // frames behind a fade it stalls none of them for long.
   void Pump(bool upload) {
+    if (!HasWorkers()) DecodeOne();
     Job j;
     {
       std::lock_guard lock(mutex_);
@@ -87,6 +90,18 @@ class Decoder {
 
   int Pending() const { return pending_; }
 
+  bool HasWorkers() {
+    std::lock_guard lock(mutex_);
+    return workers_;
+  }
+  void SetWorkers(bool on) {
+    {
+      std::lock_guard lock(mutex_);
+      workers_ = on;
+    }
+    wake_.notify_all();
+  }
+
  private:
   static constexpr int Workers = 2;
   struct Job {
@@ -100,19 +115,38 @@ class Decoder {
       Job job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || (workers_ && !jobs_.empty()); });
         if (stop_) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      // A texture nobody holds any more is not worth decoding.
-      if (!job.tex.expired()) {
-        int w = 0, h = 0;
-        job.pixels = Texture::Decode(job.path, w, h);
-      }
+      Decode(job);
       std::lock_guard lock(mutex_);
       done_.push_back(std::move(job));
     }
+  }
+
+  static void Decode(Job& job) {
+    // A texture nobody holds any more is not worth decoding.
+    if (!job.tex.expired()) {
+      int w = 0, h = 0;
+      job.pixels = Texture::Decode(job.path, w, h);
+    }
+  }
+
+  // On the main thread: the next page, unless one is already waiting to be handed over.
+  void DecodeOne() {
+    Job job;
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty() || !done_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    // One already decoded on demand (a pixel asked of it) needs no second decode.
+    if (auto t = job.tex.lock(); t && t->IsPending()) Decode(job);
+    std::lock_guard lock(mutex_);
+    done_.push_back(std::move(job));
   }
 
   std::mutex mutex_;
@@ -121,6 +155,11 @@ class Decoder {
   std::deque<Job> done_;
   std::vector<std::thread> threads_;
   bool stop_ = false;
+#if defined(__EMSCRIPTEN__)
+  bool workers_ = false;
+#else
+  bool workers_ = true;
+#endif
   int pending_ = 0;  // main thread only
 };
 
@@ -293,18 +332,15 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
   return Vec2{w / 100.0f, h / 100.0f};
 }
 
-void Resources::SetAsync(bool on) {
-#if defined(__EMSCRIPTEN__)
-  on = false;  // the web build has no threads: pages decode when they are loaded
-#endif
-  gAsync = on;
-}
+void Resources::SetAsync(bool on) { gAsync = on; }
 
 bool Resources::Async() { return gAsync; }
 
 int Resources::Pending() { return D().Pending(); }
 
 void Resources::Pump(bool upload) { D().Pump(upload); }
+
+void Resources::SetWorkers(bool on) { D().SetWorkers(on); }
 
 int Resources::PagesResident() {
   int n = 0;

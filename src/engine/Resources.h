@@ -47,6 +47,9 @@ class Resources {
   static bool Async();
   static int Pending();
   static void Pump(bool upload = false);
+  // Whether worker threads decode; without them (the web build's default) Pump decodes the
+  // pages itself, one a call.
+  static void SetWorkers(bool on);
   static std::shared_ptr<Font> LoadFont(const std::string& key);
   // A text asset: "<key>.json" or "<key>.txt".
   static std::optional<std::string> LoadText(const std::string& key);

@@ -3,8 +3,11 @@
 // silence without a device.
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisenc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -101,6 +104,56 @@ float Level(int frames, int channel = 0, int channels = 1) {
   int n = 0;
   for (int i = frames / 2; i < frames; i++, n++) sum += out[size_t(i) * channels + channel];
   return float(sum / n);
+}
+
+// An Ogg Vorbis stream of `frames` frames of a quiet sine per channel (silence when `level` is 0).
+std::vector<uint8_t> EncodeVorbis(int channels, int rate, int frames, int serial = 1, float level = 0.3f) {
+  std::vector<uint8_t> out;
+  vorbis_info info;
+  vorbis_info_init(&info);
+  EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.1f), 0);
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+  ogg_page page;
+  auto append = [&] {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  };
+  ogg_packet head, tags, books, packet;
+  vorbis_analysis_headerout(&dsp, &comment, &head, &tags, &books);
+  for (ogg_packet* p : {&head, &tags, &books}) ogg_stream_packetin(&stream, p);
+  while (ogg_stream_flush(&stream, &page)) append();
+  for (int at = 0;; at += 65536) {
+    int n = std::min(65536, frames - at);
+    if (n > 0) {
+      float** in = vorbis_analysis_buffer(&dsp, n);
+      for (int c = 0; c < channels; c++)
+        for (int i = 0; i < n; i++) in[c][i] = level * std::sin(float(at + i) * 0.05f * float(c + 1));
+    }
+    vorbis_analysis_wrote(&dsp, std::max(n, 0));
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page)) append();
+      }
+    }
+    if (n <= 0) break;
+  }
+  while (ogg_stream_flush(&stream, &page)) append();
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
 }
 
 struct AudioFixture : testing::Test {
@@ -227,6 +280,42 @@ TEST_F(AudioFixture, DecodesVorbis) {
     if ((pcm->samples[i] < 0) != (pcm->samples[i - 2] < 0)) crossings[i % 2]++;
   EXPECT_NEAR(crossings[0], 17, 2);  // 440 Hz for 20 ms
   EXPECT_NEAR(crossings[1], 35, 3);
+}
+
+// What a Vorbis file may claim is bounded; past that it is refused with one line, never
+// allocated for or half read.
+TEST_F(AudioFixture, RefusesVorbisStreamsBeyondItsBounds) {
+  std::vector<uint8_t> chained = EncodeVorbis(1, 8000, 800, 1), second = EncodeVorbis(1, 16000, 800, 2);
+  chained.insert(chained.end(), second.begin(), second.end());
+  std::vector<uint8_t> headersOnly = EncodeVorbis(1, 8000, 8000);
+  headersOnly.resize(3000);
+  const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+      {"three channels", EncodeVorbis(3, 8000, 800)},
+      {"half an hour of silence and more", EncodeVorbis(1, 8000, 8000 * 1801, 1, 0)},
+      {"a chain that changes its rate", chained},
+      {"cut inside its headers", headersOnly},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    warnings.clear();
+    std::string path = Write("bad.ogg", bytes);
+    EXPECT_FALSE(AudioClip::Decode(path));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("[Audio] cannot read " + path, 0), 0u) << warnings[0];
+  }
+
+  // A chain of links alike plays through; a file cut short keeps what it holds.
+  std::vector<uint8_t> alike = EncodeVorbis(2, 22050, 22050, 1), more = EncodeVorbis(2, 22050, 22050, 2);
+  alike.insert(alike.end(), more.begin(), more.end());
+  auto both = AudioClip::Decode(Write("alike.ogg", alike));
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->samples.size(), 2u * 2 * 22050);
+  std::vector<uint8_t> cut = EncodeVorbis(1, 8000, 400000);
+  cut.resize(cut.size() * 2 / 3);
+  auto part = AudioClip::Decode(Write("cut.ogg", cut));
+  ASSERT_TRUE(part);
+  EXPECT_GT(part->samples.size(), 200000u);
+  EXPECT_LT(part->samples.size(), 400000u);
 }
 
 // Playing through the loopback device

@@ -1,7 +1,7 @@
 // The baked sounds, measured rather than listened to: every id the game plays is in the sound
-// list, and every file the list names is in the resource folder as a plain 16-bit mono PCM
-// WAV that the engine reads, with headroom below -1 dBFS; one-shots start and end in silence
-// (no click), loops join their end to their start without a jump.
+// list, and every file the list names is in the resource folder as mono Ogg Vorbis that the
+// engine reads, with headroom below -1 dBFS once decoded; one-shots start and end in silence (no
+// click), loops join their end to their start without a jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,53 +51,37 @@ std::string FileName(const std::string& id, int variant) {
   return variant == 0 ? id : id + "_" + std::to_string(variant + 1);
 }
 
-// A WAV file read by hand, so the test holds the files to the plain format the baker promises
-// (not merely to what a lenient reader accepts).
-struct Wav {
+// A baked sound: its first Ogg page read by hand, so the test holds the files to the format the
+// baker promises (Vorbis, mono, one of the two rates) and not merely to what the decoder
+// accepts; the samples as the engine decodes them, which is what the game plays.
+struct Baked {
   std::string problem;  // empty when the file is as promised
   int rate = 0;
   std::vector<float> samples;
 };
 
-uint32_t Le(const std::string& d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; i--) v = v << 8 | uint8_t(d[at + size_t(i)]);
-  return v;
+Baked Bad(std::string problem) {
+  Baked b;
+  b.problem = std::move(problem);
+  return b;
 }
 
-Wav Bad(std::string problem) {
-  Wav w;
-  w.problem = std::move(problem);
-  return w;
-}
-
-Wav ReadWav(const fs::path& path) {
-  Wav w;
+Baked ReadBaked(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (d.size() < 44 || d.compare(0, 4, "RIFF") || d.compare(8, 4, "WAVE")) return Bad("not RIFF/WAVE");
-  if (Le(d, 4, 4) != d.size() - 8) return Bad("RIFF size does not match the file");
-  bool fmt = false;
-  for (size_t at = 12; at + 8 <= d.size();) {
-    std::string tag = d.substr(at, 4);
-    size_t size = Le(d, at + 4, 4), body = at + 8;
-    if (body + size > d.size()) return Bad("chunk " + tag + " runs past the end");
-    if (tag == "fmt ") {
-      if (Le(d, body, 2) != 1 || Le(d, body + 2, 2) != 1 || Le(d, body + 14, 2) != 16)
-        return Bad("not 16-bit mono PCM");
-      w.rate = int(Le(d, body + 4, 4));
-      if (w.rate != 22050 && w.rate != 44100) return Bad("rate " + std::to_string(w.rate));
-      fmt = true;
-    } else if (tag == "data") {
-      if (!fmt) return Bad("data before fmt");
-      for (size_t i = 0; i + 1 < size; i += 2)
-        w.samples.push_back(float(int16_t(Le(d, body + i, 2))) / 32768.0f);
-      if (w.samples.empty()) return Bad("no samples");
-      return w;
-    }
-    at = body + size + (size & 1);
-  }
-  return Bad("no data chunk");
+  // The identification header is the first page's only packet: after the 27-byte page header
+  // and its one-entry segment table.
+  if (d.size() < 58 || d.compare(0, 4, "OggS") || uint8_t(d[26]) != 1 || d.compare(28, 7, "\x01vorbis"))
+    return Bad("not Ogg Vorbis");
+  if (uint8_t(d[39]) != 1) return Bad("not mono");
+  Baked b;
+  b.rate = int(uint8_t(d[40]) | uint8_t(d[41]) << 8 | uint8_t(d[42]) << 16 | uint32_t(uint8_t(d[43])) << 24);
+  if (b.rate != 22050 && b.rate != 44100) return Bad("rate " + std::to_string(b.rate));
+  auto pcm = eng::AudioClip::Decode(path.string());
+  if (!pcm) return Bad("the engine cannot decode it");
+  if (pcm->channels != 1 || pcm->rate != b.rate) return Bad("decodes to another layout");
+  for (int16_t v : pcm->samples) b.samples.push_back(float(v) / 32768.0f);
+  return b;
 }
 
 float PeakOf(const std::vector<float>& s, size_t from, size_t to) {
@@ -215,20 +199,16 @@ TEST(SoundAssets, EveryListedFileIsBakedCleanly) {
   for (const Sound& s : ReadList()) {
     for (int v = 0; v < s.variants; v++) {
       std::string name = FileName(s.id, v);
-      expected.insert(name + ".wav");
+      expected.insert(name + ".ogg");
       SCOPED_TRACE(name);
-      // Found by the key the game asks for, as a WAV.
+      // Found by the key the game asks for, as Ogg Vorbis.
       std::string path = eng::Resources::AudioPath("QM/Audio/" + name);
-      ASSERT_EQ(path, (AudioDir / (name + ".wav")).string());
-      Wav w = ReadWav(path);
+      ASSERT_EQ(path, (AudioDir / (name + ".ogg")).string());
+      Baked w = ReadBaked(path);
       ASSERT_EQ(w.problem, "");
+      EXPECT_EQ(w.rate, s.music ? 22050 : 44100);
 
-      // The engine reads it as the same sound.
-      auto pcm = eng::AudioClip::Decode(path);
-      ASSERT_TRUE(pcm.has_value());
-      EXPECT_EQ(pcm->rate, w.rate);
-      EXPECT_EQ(pcm->samples.size(), w.samples.size());
-
+      // Measured as decoded: the codec's changes at the ends and the join count too.
       const std::vector<float>& x = w.samples;
       EXPECT_LT(PeakOf(x, 0, x.size()), ceiling);
       EXPECT_GT(PeakOf(x, 0, x.size()), 0.05f) << "nearly silent";

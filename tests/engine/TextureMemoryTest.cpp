@@ -88,6 +88,31 @@ TEST_F(TextureMemoryTest, AsyncPagesDecodeOnAWorkerAndArriveAtPump) {
   EXPECT_EQ(a->texture->Pixels().size(), size_t(a->texture->Width()) * a->texture->Height() * 4);
 }
 
+// Without worker threads (the web build) each Pump decodes one page, so a screen switch spreads
+// its pages over frames; a page decoded on demand meanwhile is not decoded again.
+TEST_F(TextureMemoryTest, WithoutWorkersEachPumpDecodesOnePage) {
+  Resources::SetWorkers(false);
+  Resources::SetAsync(true);
+  auto a = Resources::LoadSprite("QM/Art/b_album");
+  auto bg = Resources::LoadSprite("QM/Art/bg_map");
+  auto intro = Resources::LoadSprite("QM/Art/bg_intro");
+  Resources::SetAsync(false);
+  ASSERT_TRUE(a && bg && intro);
+  ASSERT_EQ(Resources::Pending(), 3) << "three pages";
+  EXPECT_GT(a->AlphaAt({0, 0}), 0.5f);  // decodes its page now
+  std::vector<int> pending;
+  for (int i = 0; i < 3; i++) {
+    Resources::Pump();
+    pending.push_back(Resources::Pending());
+  }
+  Resources::SetWorkers(true);
+  EXPECT_EQ(pending, (std::vector<int>{2, 1, 0}));
+  for (auto* s : {&a, &bg, &intro}) {
+    EXPECT_FALSE((*s)->texture->IsPending());
+    EXPECT_EQ((*s)->texture->Pixels().size(), size_t((*s)->texture->Width()) * (*s)->texture->Height() * 4);
+  }
+}
+
 TEST_F(TextureMemoryTest, APixelAskedOfAPendingPageDecodesItAtOnce) {
   Resources::SetAsync(true);
   auto panel = Resources::LoadSprite("QM/Art/ui_panel");

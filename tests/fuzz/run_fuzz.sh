@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fuzzes one of the readers for a while, from its checked-in seeds.
 # Usage: tests/fuzz/run_fuzz.sh TARGET [seconds] [--no-build]
-#   TARGET: save, prefs, atlas, boxes or wav; seconds default 5. New inputs go to
+#   TARGET: save, prefs, atlas, boxes, wav or ogg; seconds default 5. New inputs go to
 #   build-fuzz/TARGET_fuzz_corpus; the seeds in tests/fuzz/TARGET_corpus are only read.
 set -eu
 
@@ -21,7 +21,7 @@ case $target in
   save | prefs) max_len=65536 ;;
   atlas) max_len=131072 ;;
   boxes) max_len=16384 ;;
-  wav) max_len=65536 ;;
+  wav | ogg) max_len=65536 ;;
   *) echo "run_fuzz.sh: unknown target '$target'" >&2; exit 2 ;;
 esac
 

@@ -1,7 +1,12 @@
 // Opens the web build in headless Chromium and reads what the game reports.
 //   node play.mjs --dir build-web --query '?autoplay=1-2:fast&seed=7' --size 540x960
 //        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
+//        [--page-shots DIR --screens MenuScreen:2,LevelScreen:8] [--frame-gaps]
 //   node play.mjs --compare a.png,b.png
+// --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
+// number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
+// --frame-gaps adds the page's longest pause between two animation frames (ms) and how many
+// pauses passed 100 ms, once the game has started: how long the page froze.
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
 import { createServer } from 'node:http';
@@ -111,11 +116,40 @@ async function play(browser) {
       Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('blocked', 'SecurityError'); } });
     });
   }
+  if (args['frame-gaps']) {
+    await page.evaluateOnNewDocument(() => {
+      const gaps = { worstMs: 0, over100: 0 };
+      window.frameGaps = gaps;
+      let last = 0;
+      const tick = (t) => {
+        // Counted from the game's start: the download before it is not a freeze.
+        if (last && window.lunchbox && window.lunchbox.log.length) {
+          if (t - last > gaps.worstMs) {
+            gaps.worstMs = t - last;
+            gaps.after = window.lunchbox.log[window.lunchbox.log.length - 1];  // the last line before it
+          }
+          if (t - last > 100) gaps.over100++;
+        }
+        last = t;
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+  }
   const started = Date.now();
   await page.goto(`http://127.0.0.1:${port}/index.html${args.query || ''}`);
   if (args.after) {
     // Runs for a while, then a screenshot of the page as it is.
     await new Promise((ok) => setTimeout(ok, Number(args.after) * 1000));
+  } else if (args['page-shots']) {
+    await mkdir(args['page-shots'], { recursive: true });
+    for (const item of String(args.screens || 'MenuScreen:2').split(',')) {
+      const [name, seconds] = item.split(':');
+      await page.waitForFunction((n) => window.lunchbox && window.lunchbox.log.some((l) => l.endsWith('screen ' + n)),
+        { timeout: timeoutMs, polling: 100 }, name);
+      await new Promise((ok) => setTimeout(ok, Number(seconds || 2) * 1000));
+      await page.screenshot({ path: path.join(args['page-shots'], name + '.png') });
+    }
   } else {
     await page.waitForFunction(() => window.lunchbox && window.lunchbox.exitCode !== null,
       { timeout: timeoutMs, polling: 500 });
@@ -140,5 +174,6 @@ async function play(browser) {
     for (const [name, b64] of Object.entries(files)) await writeFile(path.join(args.shots, name), Buffer.from(b64, 'base64'));
   }
   const status = await page.evaluate(() => window.lunchbox);
-  return { ...status, seconds: (Date.now() - started) / 1000 };
+  const gaps = await page.evaluate(() => window.frameGaps || null);
+  return { ...status, seconds: (Date.now() - started) / 1000, ...(gaps ? { frameGaps: gaps } : {}) };
 }

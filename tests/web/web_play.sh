@@ -37,6 +37,8 @@ report=$(field "$web" report)
 code=$(field "$web" exitCode)
 echo "browser report: $report (exit code $code)"
 [ "$report" = "DONE pass=4 fail=0" ] && [ "$code" = 0 ] || { field "$web" log; exit 1; }
+# Every save kept its last good copy too, in a file system without hard links.
+if grep -F '[Prefs] cannot' <<<"$(field "$web" log)"; then echo "a save went wrong in the browser"; exit 1; fi
 
 # 2. The menu: same picture apart from blending. Tolerance (seen: 0.07 and 0): mean difference
 # at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.

@@ -8,8 +8,11 @@
 // cropped to its size. Pages are cropped to what they use. The manifest lists every key with
 // its page, rect (top-left origin), pivot, pixels per unit and nine-slice border.
 
+#include <spawn.h>
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,13 +103,33 @@ bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int ma
 
 }  // namespace
 
+namespace {
+
+// Recompresses a PNG in place with Debian's optipng: about a third smaller than stb's deflate,
+// and the game decodes the result faster too (fewer bytes to inflate, simpler row filters).
+bool Optimise(const std::string& path) {
+  const char* argv[] = {"optipng", "-quiet", "-o2", path.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "optipng", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    Fail("art: cannot run optipng (scripts/setup installs it)");
+    return false;
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const Image& img) {
+  bool written;
   if (img.Opaque()) {
     std::vector<uint8_t> rgb(size_t(img.w) * img.h * 3);
     for (size_t i = 0, n = size_t(img.w) * img.h; i < n; i++) std::copy_n(&img.px[i * 4], 3, &rgb[i * 3]);
-    return stbi_write_png(path.c_str(), img.w, img.h, 3, rgb.data(), img.w * 3) != 0;
+    written = stbi_write_png(path.c_str(), img.w, img.h, 3, rgb.data(), img.w * 3) != 0;
+  } else {
+    written = stbi_write_png(path.c_str(), img.w, img.h, 4, img.px.data(), img.w * 4) != 0;
   }
-  return stbi_write_png(path.c_str(), img.w, img.h, 4, img.px.data(), img.w * 4) != 0;
+  return written && Optimise(path);
 }
 
 bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, int ppu, int maxPage) {

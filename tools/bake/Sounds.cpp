@@ -1,6 +1,7 @@
 // bake sounds: reads the sound list, renders every take on all cores, finishes it (fades,
-// loudness, peak ceiling) and writes QM/Audio/<name>.wav; files of ids or variants no longer
-// in the list are removed, so the game never plays a stale one. See Sounds.h for the list.
+// loudness, peak ceiling) and writes QM/Audio/<name>.ogg (Ogg Vorbis); files of ids or variants
+// no longer in the list, and WAV files of earlier bakes (the game would play them first), are
+// removed, so the game never plays a stale one. See Sounds.h for the list.
 
 #include "Sounds.h"
 
@@ -33,7 +34,8 @@ struct Finish {
   float effectRate = 44100, musicRate = 22050;
   float effectDb = -16, loopDb = -20, musicDb = -20, voiceDb = -15;  // loudness targets (dBFS)
   float ceilingDb = -1.5f;                                           // no sample above this
-  float limitDb = 4;  // at most this much peak limiting to reach a target
+  float limitDb = 4;                                // at most this much peak limiting to reach a target
+  float effectQuality = 0.6f, musicQuality = 0.5f;  // Vorbis VBR quality, -0.1..1
 };
 
 struct Job {
@@ -95,11 +97,15 @@ Finish ReadFinish(const json& list) {
   f.voiceDb = loud.value("voice", f.voiceDb);
   f.ceilingDb = loud.value("ceiling", f.ceilingDb);
   f.limitDb = loud.value("limit", f.limitDb);
+  json quality = list.value("quality", json::object());
+  f.effectQuality = quality.value("effects", f.effectQuality);
+  f.musicQuality = quality.value("music", f.musicQuality);
   return f;
 }
 
-// One-shots: quiet tails cut, ends faded so nothing clicks. Loops keep their length and are
-// only scaled and limited as loops. Then the level.
+// One-shots: quiet tails cut, ends faded so nothing clicks, and 3 ms of silence ahead: Vorbis
+// smears a sharp attack a few milliseconds back in time, which without it would start the file
+// on a step. Loops keep their length and are only scaled and limited as loops. Then the level.
 void FinishTake(Wave& w, const Job& job, const Finish& f, float rate) {
   if (w.empty()) throw std::runtime_error("the recipe made no sound");
   if (job.loop) {
@@ -114,6 +120,7 @@ void FinishTake(Wave& w, const Job& job, const Finish& f, float rate) {
   w.resize(std::min(w.size(), end + synth::Samples(0.015f, rate)));
   synth::FadeIn(w, 0.001f, rate);
   synth::FadeOut(w, 0.012f, rate);
+  w.insert(w.begin(), synth::Samples(0.003f, rate), 0.0f);
 }
 
 }  // namespace
@@ -170,8 +177,11 @@ int BakeSounds(const Args& args) {
         Wave w = job.recipe(take);
         FinishTake(w, job, finish, rate);
         std::string error;
-        if (!synth::WriteWav(dir / (job.name + ".wav"), w, int(rate), error)) throw std::runtime_error(error);
-        bytes += 44 + 2 * w.size();
+        fs::path file = dir / (job.name + ".ogg");
+        float quality = job.song ? finish.musicQuality : finish.effectQuality;
+        if (!synth::WriteOgg(file, w, int(rate), quality, int(synth::SeedOf(job.name, 2)), error))
+          throw std::runtime_error(error);
+        bytes += fs::file_size(file);
       } catch (const std::exception& e) {
         std::lock_guard<std::mutex> hold(lock);
         errors.push_back(job.name + ": " + e.what());
@@ -191,7 +201,7 @@ int BakeSounds(const Args& args) {
   for (const Job& j : jobs) made.insert(j.name);
   for (const fs::directory_entry& f : fs::directory_iterator(dir)) {
     std::string ext = f.path().extension().string();
-    if ((ext == ".wav" || ext == ".ogg") && !made.contains(f.path().stem().string()))
+    if (ext == ".wav" || (ext == ".ogg" && !made.contains(f.path().stem().string())))
       fs::remove(f.path(), ec);
   }
 

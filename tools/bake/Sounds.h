@@ -1,12 +1,12 @@
 #pragma once
 // bake sounds: every sound id the game plays, synthesised from the list in
-// assets/audio/sounds.json into QM/Audio/<id>.wav (and <id>_2 .. <id>_6 for ids with variants).
+// assets/audio/sounds.json into QM/Audio/<id>.ogg (and <id>_2 .. <id>_6 for ids with variants).
 //
 // The list holds, per id: "recipe" (a generator below), "variants" (1..6, default 1), "loop"
 // (the game plays it on a looping source; the file must join end to start), and whatever the
 // recipe reads from the entry ("notes", "text", "song", ...). Each variant is its own take of
 // the recipe with its own random seed. Top-level "rates" and "loudness" set the sample rates
-// and the levels every take is normalised to.
+// and the levels every take is normalised to, "quality" the Vorbis quality of effects and music.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>

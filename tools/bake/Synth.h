@@ -189,6 +189,10 @@ Wave Resample(const Wave& w, double step);
 
 // Files: mono 16-bit PCM WAV. Reading mixes any channels to mono and accepts 8 and 16 bits.
 bool WriteWav(const std::filesystem::path& path, const Wave& w, int rate, std::string& error);
+// Mono Ogg Vorbis at VBR `quality` (-0.1..1), in one logical stream numbered `serial` (the same
+// input makes the same file). Decoded, it has exactly the wave's length.
+bool WriteOgg(const std::filesystem::path& path, const Wave& w, int rate, float quality, int serial,
+              std::string& error);
 std::optional<Wave> ReadWav(const std::filesystem::path& path, int& rate, std::string& error);
 
 }  // namespace synth

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <vorbis/vorbisenc.h>
+
 #include "Synth.h"
 
 namespace synth {
@@ -175,6 +177,75 @@ bool WriteWav(const std::filesystem::path& path, const Wave& w, int rate, std::s
   b += "data";
   Put32(b, bytes);
   for (float v : w) Put16(b, unsigned(int(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))) & 0xFFFF);
+
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(b.data(), std::streamsize(b.size()));
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool WriteOgg(const std::filesystem::path& path, const Wave& w, int rate, float quality, int serial,
+              std::string& error) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, 1, rate, quality) != 0) {
+    vorbis_info_clear(&info);
+    error =
+        "the Vorbis encoder refuses " + std::to_string(rate) + " Hz at quality " + std::to_string(quality);
+    return false;
+  }
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, serial);
+
+  std::string b;
+  ogg_page page;
+  auto append = [&] {
+    b.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len))
+        .append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+  };
+  ogg_packet head, tags, books;
+  vorbis_analysis_headerout(&dsp, &comment, &head, &tags, &books);
+  ogg_stream_packetin(&stream, &head);
+  ogg_stream_packetin(&stream, &tags);
+  ogg_stream_packetin(&stream, &books);
+  // The audio starts on a page of its own, as the format asks.
+  while (ogg_stream_flush(&stream, &page)) append();
+
+  const size_t chunk = 4096;
+  for (size_t at = 0;; at += chunk) {
+    size_t n = at < w.size() ? std::min(chunk, w.size() - at) : 0;
+    if (n) {
+      float** in = vorbis_analysis_buffer(&dsp, int(n));
+      std::copy_n(w.begin() + long(at), n, in[0]);
+    }
+    vorbis_analysis_wrote(&dsp, int(n));  // 0: the end of the wave
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page)) append();
+      }
+    }
+    if (n == 0) break;
+  }
+  while (ogg_stream_flush(&stream, &page)) append();
+
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
 
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(b.data(), std::streamsize(b.size()));
