@@ -1,18 +1,20 @@
 #pragma once
 // Graphics: the GLES 2 draw pass. Each frame it gathers every active, enabled renderer, sorts
 // by sorting order (ties in creation order) and draws them through the camera, batching
-// renderers that share a texture and state into one draw call.
+// renderers that share state into one draw call.
 //
-// Two vertex formats, each beside its shader in Graphics.cpp:
-//   SpriteVertex  position (world), uv, tint (RGBA8)                         20 bytes
-//   TextVertex    position, uv, face RGBA8, outline RGBA8,
-//                 params (outline width, anti-alias width, mode, softness)    40 bytes
-// Batch key: (shader, texture, stencil mode). A renderer joins the latest batch of its key
-// among the last few, provided its bounds overlap no renderer of the batches it would jump
-// over (so every pair that shares a pixel is still drawn in sorting order); otherwise it
-// starts a new batch. The frame's vertices go up in one write per format into buffers sized
-// at start, and a draw sets only the GL state that changed. Sprite masks are drawn first
-// into the stencil (only their opaque pixels); renderers that interact with masks test it.
+// One vertex format for sprites and text (Graphics.cpp, beside the shaders): position
+// (world), uv, colour RGBA8, outline RGBA8 and params (outline width, anti-alias width, mode
+// and texture slot, softness), 40 bytes. A draw samples two textures, each vertex naming its
+// slot, and a text vertex takes the distance-field path of the same shader, so text next to
+// sprites of one page, or two pages in turn, need no draw calls of their own.
+// Batch key: the stencil mode, and room for the renderer's texture among the slots. A
+// renderer joins the latest batch that takes it among the last few, provided its bounds
+// overlap no renderer of the batches it would jump over (so every pair that shares a pixel is
+// still drawn in sorting order); otherwise it starts a new batch. The frame's vertices go up
+// batch after batch into one buffer sized at start, and a draw sets only the GL state that
+// changed. Sprite masks are drawn first into the stencil (only their opaque pixels);
+// renderers that interact with masks test it.
 
 #include <string>
 #include <vector>
@@ -27,10 +29,11 @@ class Renderer;
 // One draw call of the last pass, for tools that explain a frame's batching. `first` is only
 // valid until the scene changes.
 struct BatchInfo {
-  bool text = false;
-  unsigned texture = 0;
+  bool text = false;     // holds text
+  unsigned texture = 0;  // the first texture it draws from
   int stencil = 0;
   int renderers = 0;
+  int textures = 1;  // how many textures it draws from
   int orderLo = 0, orderHi = 0;
   const Renderer* first = nullptr;
 };
