@@ -19,14 +19,39 @@ namespace eng {
 
 namespace {
 
-// One vertex format for sprites, masks and SDF text, so that text and sprites share draws.
-// params: x = outline width, y = anti-alias half width, both in distance units (-1..1 over
-// the font's range); z = mode + 4 * texture slot (modes: 0 sprite, 1 text face and outline,
-// 2 text underlay); w = underlay softness. Sprites leave outline and params x, y, w at 0.
+// Sprites, masks and SDF text share one shader, so text and sprites share draws. Its
+// vertices come in two streams: every vertex has a Vertex; a draw with text or a second
+// texture has an Extra beside each as well, and a draw without takes the Extra of all zeros
+// (a sprite from slot 0) as a constant, so the common draw writes 20 bytes a vertex.
 struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
-  uint8_t or_, og, ob, oa;
+};
+// Vertices are written whole right after they are made room for: growing need not zero them.
+template <class T>
+struct NoZero : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoZero<U>;
+  };
+  NoZero() = default;
+  template <class U>
+  NoZero(const NoZero<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using Vertices = std::vector<Vertex, NoZero<Vertex>>;
+// params: x = outline width, y = anti-alias half width, both in distance units (-1..1 over
+// the font's range); z = mode + 4 * texture slot (modes: 0 sprite, 1 text face and outline,
+// 2 text underlay); w = underlay softness. Sprites leave all but the slot at 0.
+struct Extra {
+  uint8_t r, g, b, a;  // outline
   float p[4];
 };
 
@@ -120,7 +145,9 @@ struct Batch {
   Stencil stencil = Stencil::Off;
   GLuint tex[kSlots] = {};
   int slots = 0;
-  std::vector<Vertex> v;
+  Vertices v;
+  std::vector<Extra> e;  // one per vertex once `mixed`
+  bool mixed = false;    // holds text or more than one texture
   std::vector<Box> boxes;
   Box all{};
   BatchInfo info;
@@ -131,17 +158,25 @@ struct Batch {
       if (tex[i] == t) return i;
     if (slots == maxSlots) return -1;
     tex[slots] = t;
+    if (slots > 0) Mix();
     return slots++;
+  }
+  // From now on every vertex has its Extra; the ones so far are sprites from slot 0.
+  void Mix() {
+    if (mixed) return;
+    mixed = true;
+    e.assign(v.size(), Extra{});
   }
 };
 
 // What GL currently has bound, so a draw sets only what changed.
 struct Bound {
-  GLuint program = 0, buffer = 0;
+  GLuint program = 0;
   GLuint texture[kSlots] = {};
   int unit = -1;
   int stencil = -1;
   bool attribs = false;
+  int extras = -1;  // whether the Extra attributes come from their buffer (-1 unknown)
 };
 
 struct State {
@@ -149,8 +184,11 @@ struct State {
   Program draw[kSlots];  // for 1, 2... textures
   Program mask;
   int maxSlots = kSlots;
-  GLuint vbo = 0, ibo = 0;
-  std::vector<Vertex> scratch;  // the renderer being drawn, or a mask or blit
+  GLuint vbo = 0, extraVbo = 0, ibo = 0;
+  Vertices scratch;  // the renderer being drawn, or a mask or blit
+  std::vector<Extra> scratchExtra;  // of a text being drawn
+  const Texture* lastTexture = nullptr;  // the texture of the sprite before, and its GL name
+  GLuint lastGL = 0;
   std::vector<Batch> batches;   // of this frame; the first `used` are live (kept for capacity)
   size_t used = 0;
   Bound bound;
@@ -256,23 +294,33 @@ void BindTexture(int unit, GLuint tex) {
   glBindTexture(GL_TEXTURE_2D, tex);
 }
 
-// Binds the vertex buffer and points the attributes into it.
-void BindVertices() {
+// Points the attributes into the vertex buffers (left bound to the main one); with `extras`
+// off the Extra attributes are the constant zero.
+void BindVertices(bool extras) {
   auto& s = S();
-  if (s.bound.buffer != s.vbo) {
-    s.bound.buffer = s.vbo;
-    s.bound.attribs = false;
+  if (!s.bound.attribs) {
+    s.bound.attribs = true;
+    glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
+    const auto xs = GLsizei(sizeof(Extra));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, xs, (void*)offsetof(Extra, r));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, xs, (void*)offsetof(Extra, p));
     glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    const auto st = GLsizei(sizeof(Vertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, x));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, u));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, r));
+    for (int i = 0; i < 3; i++) glEnableVertexAttribArray(i);
   }
-  if (s.bound.attribs) return;
-  s.bound.attribs = true;
-  const auto st = GLsizei(sizeof(Vertex));
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, x));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, u));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, r));
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, or_));
-  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, p));
-  for (int i = 0; i < 5; i++) glEnableVertexAttribArray(i);
+  if (s.bound.extras == int(extras)) return;
+  s.bound.extras = int(extras);
+  for (GLuint i = 3; i < 5; i++) {
+    if (extras) {
+      glEnableVertexAttribArray(i);
+    } else {
+      glDisableVertexAttribArray(i);
+      glVertexAttrib4f(i, 0, 0, 0, 0);
+    }
+  }
 }
 
 // Draws `quads` quads starting at quad `first` of the uploaded buffer.
@@ -287,7 +335,7 @@ void DrawQuads(size_t first, size_t quads) {
 void DrawScratch() {
   auto& s = S();
   if (s.scratch.empty()) return;
-  BindVertices();
+  BindVertices(false);
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.scratch.size() * sizeof(Vertex)), s.scratch.data());
   DrawQuads(0, s.scratch.size() / 4);
   s.scratch.clear();
@@ -316,6 +364,7 @@ void Joined(Batch& b, const Box& box, const Renderer& r) {
 void Submit(GLuint tex, Stencil st, bool text) {
   auto& s = S();
   auto& scratch = s.scratch;
+  auto& extra = s.scratchExtra;
   size_t quads = scratch.size() / 4;
   if (quads == 0) return;
   Box box = BoundsOf(scratch.data(), scratch.size());
@@ -335,18 +384,26 @@ void Submit(GLuint tex, Stencil st, bool text) {
     into = &s.batches[s.used++];
     into->stencil = st;
     into->slots = 0;
-    slot = into->SlotFor(tex, s.maxSlots);
+    into->mixed = false;
     into->v.clear();
+    into->e.clear();
+    slot = into->SlotFor(tex, s.maxSlots);
     into->boxes.clear();
     into->all = box;
     into->info = {text, tex, int(st), 0, 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
   }
   into->info.text |= text;
+  if (text) into->Mix();
   Joined(*into, box, *s.current);
-  float code = float(4 * slot);
-  for (Vertex& v : scratch) v.p[2] += code;
+  if (into->mixed) {
+    float code = float(4 * slot);
+    if (!text) extra.assign(scratch.size(), Extra{});
+    for (Extra& x : extra) x.p[2] += code;
+    into->e.insert(into->e.end(), extra.begin(), extra.end());
+  }
   into->v.insert(into->v.end(), scratch.begin(), scratch.end());
   scratch.clear();
+  extra.clear();
 }
 
 // Writes the batches' vertices into the buffer, batch after batch, and draws them in order;
@@ -355,7 +412,6 @@ void DrawBatches() {
   auto& s = S();
   s.last.clear();
   for (size_t i = 0; i < s.used; i++) s.last.push_back(s.batches[i].info);
-  BindVertices();
   size_t next = 0;
   while (next < s.used) {
     size_t end = next, quads = 0;
@@ -367,6 +423,13 @@ void DrawBatches() {
     size_t at = 0;
     for (size_t i = next; i < end; i++) {
       const Batch& b = s.batches[i];
+      BindVertices(b.mixed);
+      if (b.mixed) {
+        glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Extra)), GLsizeiptr(b.e.size() * sizeof(Extra)),
+                        b.e.data());
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+      }
       glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Vertex)), GLsizeiptr(b.v.size() * sizeof(Vertex)),
                       b.v.data());
       UseProgram(DrawProgram(b.slots));
@@ -388,24 +451,37 @@ Stencil StencilOf(MaskInteraction m) {
   }
 }
 
-// Appends a sprite quad with corners p0 (lower left) and p1 under `w`, for texture slot `slot`.
-void PushQuad(std::vector<Vertex>& v, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4],
-              float code) {
+// Where a sprite's quads go: the vertices, and their Extras when the batch has them.
+struct Out {
+  Vertices& v;
+  std::vector<Extra>* e;
+  float code;  // mode and slot of the Extras
+  Box box;     // of the quads written, grown as they go
+};
+
+// Appends a sprite quad with corners p0 (lower left) and p1 under `w`.
+void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
+  auto& v = out.v;
   size_t at = v.size();
   v.resize(at + 4);
   Vertex* q = &v[at];
-  q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3], 0, 0, 0, 0, {0, 0, code, 0}};
-  q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3], 0, 0, 0, 0, {0, 0, code, 0}};
-  q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3], 0, 0, 0, 0, {0, 0, code, 0}};
-  q[3] = {e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3], 0, 0, 0, 0, {0, 0, code, 0}};
+  q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]};
+  q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]};
+  q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]};
+  q[3] = {e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]};
+  Box& bx = out.box;
+  bx.x0 = std::min({bx.x0, a.x, b.x, d.x, e.x});
+  bx.x1 = std::max({bx.x1, a.x, b.x, d.x, e.x});
+  bx.y0 = std::min({bx.y0, a.y, b.y, d.y, e.y});
+  bx.y1 = std::max({bx.y1, a.y, b.y, d.y, e.y});
+  if (out.e) out.e->resize(out.e->size() + 4, Extra{0, 0, 0, 0, {0, 0, out.code, 0}});
 }
 
-// Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced. Returns
-// how many quads it added.
-int SpriteQuads(std::vector<Vertex>& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX,
-                bool flipY, const uint8_t c[4], float code) {
+// Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced.
+void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX, bool flipY,
+                 const uint8_t c[4]) {
   float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
   Rect r = sp.rect;
   // Flipping mirrors about the pivot.
@@ -421,8 +497,8 @@ int SpriteQuads(std::vector<Vertex>& out, const Sprite& sp, const Affine& w, Dra
   if (mode == DrawMode::Simple || !sp.border.Any()) {
     Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
     Vec2 p0{-sp.pivot.x * sz.x, -sp.pivot.y * sz.y};
-    PushQuad(out, f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c, code);
-    return 1;
+    PushQuad(out, f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c);
+    return;
   }
   // Nine-slice: borders keep their world size (pixels / ppu) unless the size is too small for
   // them, then they shrink in proportion.
@@ -436,50 +512,60 @@ int SpriteQuads(std::vector<Vertex>& out, const Sprite& sp, const Affine& w, Dra
   float ys[4] = {y0, y0 + bb * ky, y0 + size.y - bt * ky, y0 + size.y};
   float us[4] = {r.x / tw, (r.x + sp.border.left) / tw, (r.XMax() - sp.border.right) / tw, r.XMax() / tw};
   float vs[4] = {r.y / th, (r.y + sp.border.bottom) / th, (r.YMax() - sp.border.top) / th, r.YMax() / th};
-  int n = 0;
   for (int j = 0; j < 3; j++)
     for (int i = 0; i < 3; i++) {
       if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-      PushQuad(out, f, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c, code);
-      n++;
+      PushQuad(out, f, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
     }
-  return n;
 }
 
+constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
+
 void DrawSprite(SpriteRenderer& r) {
-  if (!r.sprite || !r.sprite->texture || r.color.a <= 0) return;
-  if (r.sprite->texture->IsPending()) {
-    S().stats.waiting++;
+  const Sprite* sp = r.sprite.get();
+  if (!sp || !sp->texture || r.color.a <= 0) return;
+  auto& s = S();
+  const Texture* tx = sp->texture.get();
+  if (tx->IsPending()) {
+    s.stats.waiting++;
     return;
   }
-  const Sprite& sp = *r.sprite;
+  // Runs of one page are the rule: its GL name is asked for once a run.
+  if (tx != s.lastTexture) {
+    s.lastTexture = tx;
+    s.lastGL = sp->texture->GLId();
+  }
+  GLuint tex = s.lastGL;
   uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
-  GLuint tex = sp.texture->GLId();
   Stencil st = StencilOf(r.maskInteraction);
+  const Affine& w = r.node->World();
   // The common case: the latest batch takes it, so its quads go straight in.
-  auto& s = S();
   if (s.used > 0) {
     Batch& b = s.batches[s.used - 1];
     int slot = -1;
     if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) && (slot = b.SlotFor(tex, s.maxSlots)) >= 0) {
+      Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
       size_t at = b.v.size();
-      SpriteQuads(b.v, sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c, float(4 * slot));
-      if (b.v.size() > at) Joined(b, BoundsOf(&b.v[at], b.v.size() - at), r);
+      SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
+      if (b.v.size() > at) Joined(b, out.box, r);
       return;
     }
   }
-  SpriteQuads(s.scratch, sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c, 0);
+  Out out{s.scratch, nullptr, 0, kNoBox};
+  SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
   Submit(tex, st, false);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
                    const uint8_t f[4], const uint8_t o[4], const float p[4]) {
   auto& v = S().scratch;
+  auto& x = S().scratchExtra;
   for (auto& q : quads) {
     Vec2 a = w.Apply(q.p0 + shift), b = w.Apply(Vec2{q.p1.x, q.p0.y} + shift),
          d = w.Apply(Vec2{q.p0.x, q.p1.y} + shift), e = w.Apply(q.p1 + shift);
     auto vert = [&](Vec2 pos, float u, float vv) {
-      v.push_back({pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3], o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}});
+      v.push_back({pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3]});
+      x.push_back({o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}});
     };
     vert(a, q.uv0.x, q.uv0.y);
     vert(b, q.uv1.x, q.uv0.y);
@@ -531,7 +617,8 @@ void DrawMasks() {
   for (SpriteMask* m : SpriteMask::All()) {
     if (!m->IsActiveAndEnabled() || !m->sprite || !m->sprite->texture) continue;
     uint8_t c[4] = {255, 255, 255, 255};
-    SpriteQuads(s.scratch, *m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c, 0);
+    Out out{s.scratch, nullptr, 0, kNoBox};
+    SpriteQuads(out, *m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c);
     glUniform1f(s.mask.cutoff, m->alphaCutoff);
     BindTexture(0, m->sprite->texture->GLId());
     DrawScratch();
@@ -553,7 +640,10 @@ bool Graphics::Init() {
   if (!Link(s.mask, FragmentHead(1) + kMaskFS, 1)) return false;
   // The vertex buffer is sized once for the most quads one draw reaches; frames write into it.
   glGenBuffers(1, &s.vbo);
+  glGenBuffers(1, &s.extraVbo);
   glGenBuffers(1, &s.ibo);
+  glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(Extra)), nullptr, GL_STREAM_DRAW);
   glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
   std::vector<uint16_t> idx(size_t(kMaxQuads) * 6);
@@ -582,6 +672,7 @@ void Graphics::Shutdown() {
   for (const Program& p : s.draw) glDeleteProgram(p.id);
   glDeleteProgram(s.mask.id);
   glDeleteBuffers(1, &s.vbo);
+  glDeleteBuffers(1, &s.extraVbo);
   glDeleteBuffers(1, &s.ibo);
   s = State{};
   Texture::ForgetAllGL();
@@ -612,20 +703,28 @@ void Graphics::Render(Camera& cam) {
   s.view[3] = -c.y / halfH;
   s.pixelsPerUnit = float(h) / (2 * halfH);
 
-  s.order.clear();
-  bool anyMasked = false;
-  for (Renderer* r : Renderer::All()) {
-    if (!r->IsActiveAndEnabled()) continue;
-    s.order.push_back(r);
-    anyMasked |= r->maskInteraction != MaskInteraction::None;
-  }
-  auto before = [](Renderer* a, Renderer* b) {
+  auto before = [](const Renderer* a, const Renderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  // Most frames change no order: checking is far cheaper than sorting.
-  if (!std::is_sorted(s.order.begin(), s.order.end(), before))
-    std::stable_sort(s.order.begin(), s.order.end(), before);
+  // Most frames change no order: checking while gathering is far cheaper than sorting.
+  s.order.clear();
+  bool anyMasked = false, sorted = true;
+  const Renderer* prev = nullptr;
+  // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
+  // of the wait for memory, which is most of a big scene's cost.
+  constexpr size_t kAhead = 8;
+  const auto& all = Renderer::All();
+  for (size_t i = 0; i < all.size(); i++) {
+    if (i + kAhead < all.size()) __builtin_prefetch(all[i + kAhead]);
+    Renderer* r = all[i];
+    if (!r->IsActiveAndEnabled()) continue;
+    if (prev && sorted) sorted = !before(r, prev);
+    prev = r;
+    s.order.push_back(r);
+    anyMasked |= r->maskInteraction != MaskInteraction::None;
+  }
+  if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
   s.stats.renderers = int(s.order.size());
   ForgetBound();
   glActiveTexture(GL_TEXTURE0);
@@ -633,7 +732,10 @@ void Graphics::Render(Camera& cam) {
   if (anyMasked) DrawMasks();
 
   s.used = 0;
-  for (Renderer* r : s.order) {
+  s.lastTexture = nullptr;
+  for (size_t i = 0, n = s.order.size(); i < n; i++) {
+    if (i + kAhead < n) __builtin_prefetch(s.order[i + kAhead]->node);
+    Renderer* r = s.order[i];
     s.current = r;
     if (r->GetKind() == Renderer::Kind::Sprite)
       DrawSprite(*static_cast<SpriteRenderer*>(r));
@@ -667,7 +769,8 @@ void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
   BindTexture(0, texture);
   SetStencil(Stencil::Off);
   uint8_t c[4] = {255, 255, 255, 255};
-  PushQuad(s.scratch, Affine{}, {dst.x, dst.y}, {dst.XMax(), dst.YMax()}, {0, 0}, {1, 1}, c, 0);
+  Out out{s.scratch, nullptr, 0, kNoBox};
+  PushQuad(out, Affine{}, {dst.x, dst.y}, {dst.XMax(), dst.YMax()}, {0, 0}, {1, 1}, c);
   DrawScratch();
   glEnable(GL_BLEND);
 }

@@ -155,12 +155,10 @@ void Node::MarkDirty() {
   for (auto& c : children_) c->MarkDirty();
 }
 
-const Affine& Node::World() const {
-  if (dirty_) {
-    Affine local = Affine::TRS(pos_, rot_, scale_);
-    world_ = parent_ ? parent_->World() * local : local;
-    dirty_ = false;
-  }
+const Affine& Node::Refresh() const {
+  Affine local = Affine::TRS(pos_, rot_, scale_);
+  world_ = parent_ ? parent_->World() * local : local;
+  dirty_ = false;
   return world_;
 }
 

@@ -51,7 +51,7 @@ class Node : public Object {
   void SetLocalScale(float s) { SetLocalScale({s, s, 1}); }
 
   // World transform
-  const Affine& World() const;
+  const Affine& World() const { return dirty_ ? Refresh() : world_; }
   Vec3 Position() const;
   void SetPosition(Vec3 world);
   float Rotation() const;  // world rotation in degrees
@@ -102,6 +102,7 @@ class Node : public Object {
   explicit Node(std::string n) : name(std::move(n)) {}
   void Attach(std::unique_ptr<Component> c);
   void MarkDirty();
+  const Affine& Refresh() const;
   void RefreshActive();
   void Teardown();  // OnDisable/OnDestroy of the whole subtree, before deletion
   std::unique_ptr<Node> Detach();
