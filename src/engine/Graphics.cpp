@@ -67,7 +67,12 @@ void main() {
 }
 )";
 
-// The draw shader's body after its texel is fetched from the vertex's slot. Text: distance
+// The shader of draws without text: the texel, tinted.
+const char* kSpriteFS = R"(
+void main() { gl_FragColor = Texel() * vColor; }
+)";
+
+// The shader of draws with text. Text: distance
 // u is +1 deep inside, 0 on the glyph's edge, -1 at the far end of the range. The outline
 // takes the band -w..+w around the edge; the underlay is the outlined shape, softened.
 const char* kDrawFS = R"(
@@ -124,9 +129,10 @@ struct Program {
 
 enum class Stencil { Off, Inside, Outside };
 
-// Textures one draw may sample. A software rasteriser pays a texture read per slot for every
-// fragment (it runs both sides of a branch), so two: a sprite page and a font page, or two
-// pages. A draw of one texture takes the program of one slot.
+// Textures one draw may sample. A software rasteriser runs both sides of every branch, so
+// each fragment pays a texture read per slot and the text path wherever its program has one:
+// two slots (a sprite page and a font page, or two pages), and a draw takes the program for
+// its number of textures, with the text path only when it holds text.
 constexpr int kSlots = 2;
 
 // Axis-aligned bounds of what a renderer covers, in world units.
@@ -148,15 +154,16 @@ struct Batch {
   Vertices v;
   std::vector<Extra> e;  // one per vertex once `mixed`
   bool mixed = false;    // holds text or more than one texture
+  float area = 0;        // the sum of its renderers' bounds, world units squared
   std::vector<Box> boxes;
   Box all{};
   BatchInfo info;
   size_t Quads() const { return v.size() / 4; }
-  // The slot of `t`, taking a free one when it has none yet; -1 when all are taken.
-  int SlotFor(GLuint t, int maxSlots) {
+  // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
+  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
     for (int i = 0; i < slots; i++)
       if (tex[i] == t) return i;
-    if (slots == maxSlots) return -1;
+    if (slots == maxSlots || (slots > 0 && !mayAdd)) return -1;
     tex[slots] = t;
     if (slots > 0) Mix();
     return slots++;
@@ -181,7 +188,7 @@ struct Bound {
 
 struct State {
   bool ready = false;
-  Program draw[kSlots];  // for 1, 2... textures
+  Program sprite[kSlots], text[kSlots];  // for 1, 2... textures
   Program mask;
   int maxSlots = kSlots;
   GLuint vbo = 0, extraVbo = 0, ibo = 0;
@@ -189,6 +196,9 @@ struct State {
   std::vector<Extra> scratchExtra;  // of a text being drawn
   const Texture* lastTexture = nullptr;  // the texture of the sprite before, and its GL name
   GLuint lastGL = 0;
+  // A draw with a second texture reads two for every fragment: it takes one only while what
+  // it covers stays under this much of the view (world units squared).
+  float mixArea = 0;
   std::vector<Batch> batches;   // of this frame; the first `used` are live (kept for capacity)
   size_t used = 0;
   Bound bound;
@@ -251,10 +261,11 @@ bool Link(Program& p, const std::string& fs, int slots) {
   return true;
 }
 
-// The draw program for a batch of `slots` textures.
-const Program& DrawProgram(int slots) {
+// The draw program for a batch of `slots` textures, with or without text.
+const Program& DrawProgram(int slots, bool text) {
   auto& s = S();
-  return s.draw[std::clamp(slots, 1, s.maxSlots) - 1];
+  int i = std::clamp(slots, 1, s.maxSlots) - 1;
+  return text ? s.text[i] : s.sprite[i];
 }
 
 inline uint8_t U8(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -351,6 +362,7 @@ Box BoundsOf(const Vertex* v, size_t n) {
 void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
   b.all.Grow(box);
+  b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
   b.info.renderers++;
   b.info.orderLo = std::min(b.info.orderLo, r.sortingOrder);
   b.info.orderHi = std::max(b.info.orderHi, r.sortingOrder);
@@ -368,11 +380,13 @@ void Submit(GLuint tex, Stencil st, bool text) {
   size_t quads = scratch.size() / 4;
   if (quads == 0) return;
   Box box = BoundsOf(scratch.data(), scratch.size());
+  float area = (box.x1 - box.x0) * (box.y1 - box.y0);
   Batch* into = nullptr;
   int slot = -1;
   for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
     Batch& b = s.batches[s.used - 1 - k];
-    if (b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads) && (slot = b.SlotFor(tex, s.maxSlots)) >= 0) {
+    if (b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads) &&
+        (slot = b.SlotFor(tex, s.maxSlots, b.area + area <= s.mixArea)) >= 0) {
       into = &b;
       break;
     }
@@ -385,6 +399,7 @@ void Submit(GLuint tex, Stencil st, bool text) {
     into->stencil = st;
     into->slots = 0;
     into->mixed = false;
+    into->area = 0;
     into->v.clear();
     into->e.clear();
     slot = into->SlotFor(tex, s.maxSlots);
@@ -432,7 +447,7 @@ void DrawBatches() {
       }
       glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Vertex)), GLsizeiptr(b.v.size() * sizeof(Vertex)),
                       b.v.data());
-      UseProgram(DrawProgram(b.slots));
+      UseProgram(DrawProgram(b.slots, b.info.text));
       for (int k = 0; k < b.slots; k++) BindTexture(k, b.tex[k]);
       SetStencil(b.stencil);
       DrawQuads(at, b.Quads());
@@ -543,7 +558,13 @@ void DrawSprite(SpriteRenderer& r) {
   if (s.used > 0) {
     Batch& b = s.batches[s.used - 1];
     int slot = -1;
-    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) && (slot = b.SlotFor(tex, s.maxSlots)) >= 0) {
+    // What the sprite covers, near enough to decide on a second texture.
+    auto covers = [&] {
+      Vec2 sz = r.drawMode == DrawMode::Simple ? sp->Size() : r.size;
+      return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
+    };
+    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) &&
+        (slot = b.SlotFor(tex, s.maxSlots, b.slots < s.maxSlots && b.area + covers() <= s.mixArea)) >= 0) {
       Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
       size_t at = b.v.size();
       SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
@@ -636,7 +657,9 @@ bool Graphics::Init() {
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
   s.maxSlots = std::clamp(int(units), 1, kSlots);
   for (int i = 0; i < s.maxSlots; i++)
-    if (!Link(s.draw[i], FragmentHead(i + 1) + kDrawFS, i + 1)) return false;
+    if (!Link(s.sprite[i], FragmentHead(i + 1) + kSpriteFS, i + 1) ||
+        !Link(s.text[i], FragmentHead(i + 1) + kDrawFS, i + 1))
+      return false;
   if (!Link(s.mask, FragmentHead(1) + kMaskFS, 1)) return false;
   // The vertex buffer is sized once for the most quads one draw reaches; frames write into it.
   glGenBuffers(1, &s.vbo);
@@ -669,7 +692,10 @@ bool Graphics::Ready() { return S().ready; }
 void Graphics::Shutdown() {
   auto& s = S();
   if (!s.ready) return;
-  for (const Program& p : s.draw) glDeleteProgram(p.id);
+  for (int i = 0; i < s.maxSlots; i++) {
+    glDeleteProgram(s.sprite[i].id);
+    glDeleteProgram(s.text[i].id);
+  }
   glDeleteProgram(s.mask.id);
   glDeleteBuffers(1, &s.vbo);
   glDeleteBuffers(1, &s.extraVbo);
@@ -702,6 +728,7 @@ void Graphics::Render(Camera& cam) {
   s.view[2] = -c.x / halfW;
   s.view[3] = -c.y / halfH;
   s.pixelsPerUnit = float(h) / (2 * halfH);
+  s.mixArea = 0.5f * (2 * halfW) * (2 * halfH);
 
   auto before = [](const Renderer* a, const Renderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
@@ -765,7 +792,7 @@ void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
   ForgetBound();
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-  UseProgram(DrawProgram(1));
+  UseProgram(DrawProgram(1, false));
   BindTexture(0, texture);
   SetStencil(Stencil::Off);
   uint8_t c[4] = {255, 255, 255, 255};

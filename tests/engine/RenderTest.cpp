@@ -174,25 +174,47 @@ TEST_F(RenderTest, SpritesOfTwoTexturesShareADrawAndAThirdSplitsIt) {
 TEST_F(RenderTest, TextSharesTheSpritesDrawInSortingOrder) {
   auto font = Resources::LoadFont("QM/Fonts/LilitaOne SDF");
   ASSERT_NE(font, nullptr) << "baked font";
-  Quad({0, 0}, {3, 3}, {1, 0, 0, 1}, 1);
+  Quad({0, 0}, {2, 1.2f}, {1, 0, 0, 1}, 1);
   auto* t = Node::Create("t")->Add<TextRenderer>();
   t->font = font;
   t->text = "II";
-  t->fontSize = 30;
+  t->fontSize = 15;
   t->color = {0, 1, 0, 1};
   t->sortingOrder = 2;
-  Quad({0.75f, 0}, {1.5f, 3}, {0, 0, 1, 1}, 3);  // hides the right half of the text
+  Quad({0.5f, 0}, {1, 1.2f}, {0, 0, 1, 1}, 3);  // hides the right half of the text
   Draw();
   EXPECT_EQ(Graphics::Stats().drawCalls, 1);
   bool greenLeft = false, greenRight = false;
-  for (float x = -1.4f; x < 1.4f; x += 0.02f) {
+  for (float x = -0.98f; x < 0.98f; x += 0.02f) {
     bool green = Near(At(x, 0), 0, 255, 0, 30);
     (x < 0 ? greenLeft : greenRight) |= green;
   }
   EXPECT_TRUE(greenLeft) << "the text over the red quad";
   EXPECT_FALSE(greenRight) << "the blue quad over the text";
-  EXPECT_TRUE(Near(At(1.2f, 0), 0, 0, 255));
-  EXPECT_TRUE(Near(At(-1.45f, 1.45f), 255, 0, 0));
+  EXPECT_TRUE(Near(At(0.95f, 0.5f), 0, 0, 255));
+  EXPECT_TRUE(Near(At(-0.95f, 0.5f), 255, 0, 0));
+}
+
+// A draw that already covers half the view takes no second texture: every fragment of a
+// draw with two reads both.
+TEST_F(RenderTest, ADrawOverHalfTheViewKeepsToOneTexture) {
+  Quad({0, 0}, {2, 2}, {1, 0, 0, 1}, 1);  // a quarter of the 4 x 4 view
+  auto* d = Node::Create("d")->Add<SpriteRenderer>();
+  d->sprite = dot;
+  d->sortingOrder = 2;
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  Scene::Clear();
+  cam = Node::Create("cam")->Add<Camera>();
+  cam->orthoSize = 2;
+  cam->target = rt.get();
+  Quad({0, 0}, {4, 4}, {1, 0, 0, 1}, 1);  // the whole view
+  d = Node::Create("d")->Add<SpriteRenderer>();
+  d->sprite = dot;
+  d->sortingOrder = 2;
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 2);
+  EXPECT_TRUE(Near(At(0, 0), 255, 255, 255)) << "the dot over the quad";
 }
 
 // A renderer joins an earlier draw that has its texture only past renderers it does not
