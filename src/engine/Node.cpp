@@ -130,18 +130,6 @@ void Node::RefreshActive() {
   for (size_t i = 0; i < children_.size(); i++) children_[i]->RefreshActive();
 }
 
-void Node::SetLocalPosition(Vec3 p) {
-  if (pos_ == p) return;
-  pos_ = p;
-  MarkDirty();
-}
-
-void Node::SetLocalRotation(float degrees) {
-  if (rot_ == degrees) return;
-  rot_ = degrees;
-  MarkDirty();
-}
-
 void Node::SetLocalScale(Vec3 s) {
   if (scale_ == s) return;
   scale_ = s;

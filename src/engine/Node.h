@@ -42,10 +42,19 @@ class Node : public Object {
   void SetActive(bool on);
 
   // Local transform
+  // Set every frame for whatever moves: kept inline, and a node already dirty stops there.
   Vec3 LocalPosition() const { return pos_; }
-  void SetLocalPosition(Vec3 p);
+  void SetLocalPosition(Vec3 p) {
+    if (pos_ == p) return;
+    pos_ = p;
+    if (!dirty_) MarkDirty();
+  }
   float LocalRotation() const { return rot_; }  // degrees, counter-clockwise
-  void SetLocalRotation(float degrees);
+  void SetLocalRotation(float degrees) {
+    if (rot_ == degrees) return;
+    rot_ = degrees;
+    if (!dirty_) MarkDirty();
+  }
   Vec3 LocalScale() const { return scale_; }
   void SetLocalScale(Vec3 s);
   void SetLocalScale(float s) { SetLocalScale({s, s, 1}); }
