@@ -8,7 +8,9 @@
 // and texture slot, softness), 40 bytes. A draw samples two textures, each vertex naming its
 // slot, and a text vertex takes the distance-field path of the same shader, so text next to
 // sprites of one page, or two pages in turn, need no draw calls of their own.
-// Batch key: the stencil mode, and room for the renderer's texture among the slots. A
+// Batch key: the stencil mode, and room for the renderer's texture among the slots (a draw
+// takes a second texture only while it covers under half the view, as each of its fragments
+// then reads both, and the text path only when it holds text). A
 // renderer joins the latest batch that takes it among the last few, provided its bounds
 // overlap no renderer of the batches it would jump over (so every pair that shares a pixel is
 // still drawn in sorting order); otherwise it starts a new batch. The frame's vertices go up
