@@ -3,20 +3,21 @@
 // by sorting order (ties in creation order) and draws them through the camera, batching
 // renderers that share state into one draw call.
 //
-// One vertex format for sprites and text (Graphics.cpp, beside the shaders): position
-// (world), uv, colour RGBA8, outline RGBA8 and params (outline width, anti-alias width, mode
-// and texture slot, softness), 40 bytes. A draw samples two textures, each vertex naming its
-// slot, and a text vertex takes the distance-field path of the same shader, so text next to
-// sprites of one page, or two pages in turn, need no draw calls of their own.
+// Sprites and text share one shader (Graphics.cpp). Vertices come in two streams: position
+// (world), uv and colour RGBA8 for every vertex, 20 bytes; outline RGBA8 and params (outline
+// width, anti-alias width, mode and texture slot, softness), 20 bytes more, only in a draw
+// that holds text or a second texture. A draw samples up to two textures, each vertex naming
+// its slot, so text beside the sprites of a page, or two pages in turn, need no draw calls
+// of their own.
 // Batch key: the stencil mode, and room for the renderer's texture among the slots (a draw
 // takes a second texture only while it covers under half the view, as each of its fragments
-// then reads both, and the text path only when it holds text). A
-// renderer joins the latest batch that takes it among the last few, provided its bounds
-// overlap no renderer of the batches it would jump over (so every pair that shares a pixel is
-// still drawn in sorting order); otherwise it starts a new batch. The frame's vertices go up
-// batch after batch into one buffer sized at start, and a draw sets only the GL state that
-// changed. Sprite masks are drawn first into the stencil (only their opaque pixels);
-// renderers that interact with masks test it.
+// then reads both; its program has the text path only when it holds text). A renderer joins
+// the latest batch that takes it among the last few, provided its bounds overlap no renderer
+// of the batches it would jump over (so every pair that shares a pixel is still drawn in
+// sorting order); otherwise it starts a new batch. The frame's vertices go up batch after
+// batch into buffers sized at start, and a draw sets only the GL state that changed. Sprite
+// masks are drawn first into the stencil (only their opaque pixels); renderers that interact
+// with masks test it.
 
 #include <string>
 #include <vector>
