@@ -1,7 +1,7 @@
 #include "engine/App.h"
 
-#include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Resources.h"
 #include "engine/RenderTarget.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -95,7 +95,8 @@ void PollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_RESTORED) Scene::NotifyAppPause(false);
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::BackKey();
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+          Input::BackKey();
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) {
@@ -117,9 +118,12 @@ void PollEvents() {
       case SDL_FINGERUP: {
         Vec2 p = ToCameraPixels(e.tfinger.x * Screen::width, e.tfinger.y * Screen::height);
         long long id = (long long)e.tfinger.fingerId;
-        if (e.type == SDL_FINGERDOWN) Input::TouchDown(id, p);
-        else if (e.type == SDL_FINGERMOTION) Input::TouchMove(id, p);
-        else Input::TouchUp(id, p);
+        if (e.type == SDL_FINGERDOWN)
+          Input::TouchDown(id, p);
+        else if (e.type == SDL_FINGERMOTION)
+          Input::TouchMove(id, p);
+        else
+          Input::TouchUp(id, p);
         break;
       }
       default: break;
@@ -224,7 +228,8 @@ void App::Frame() {
   if (!s.presented && Graphics::Stats().drawCalls > 0 && Graphics::Stats().waiting == 0) {
     s.presented = true;
     if (const char* e = std::getenv("LUNCHBOX_STARTUP"); e && *e) {
-      double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
+      double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 /
+                  double(SDL_GetPerformanceFrequency());
       Log::Info("[App] first picture presented after " + std::to_string(ms) + " ms");
     }
   }

@@ -113,7 +113,8 @@ std::string FragmentHead(int slots) {
   std::string s =
       "precision mediump float;\n"
       "uniform float uCutoff;\n"
-      "varying vec2 vUV; varying vec4 vColor; varying vec4 vOutline; varying vec4 vParams; varying float vSlot;\n";
+      "varying vec2 vUV; varying vec4 vColor; varying vec4 vOutline; varying vec4 vParams; varying float "
+      "vSlot;\n";
   for (int i = 0; i < slots; i++) s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
   s += "vec4 Texel() {\n";
   for (int i = 0; i + 1 < slots; i++)
@@ -192,14 +193,14 @@ struct State {
   Program mask;
   int maxSlots = kSlots;
   GLuint vbo = 0, extraVbo = 0, ibo = 0;
-  Vertices scratch;  // the renderer being drawn, or a mask or blit
-  std::vector<Extra> scratchExtra;  // of a text being drawn
+  Vertices scratch;                      // the renderer being drawn, or a mask or blit
+  std::vector<Extra> scratchExtra;       // of a text being drawn
   const Texture* lastTexture = nullptr;  // the texture of the sprite before, and its GL name
   GLuint lastGL = 0;
   // A draw with a second texture reads two for every fragment: it takes one only while what
   // it covers stays under this much of the view (world units squared).
   float mixArea = 0;
-  std::vector<Batch> batches;   // of this frame; the first `used` are live (kept for capacity)
+  std::vector<Batch> batches;  // of this frame; the first `used` are live (kept for capacity)
   size_t used = 0;
   Bound bound;
   float view[4] = {1, 1, 0, 0};
@@ -256,7 +257,8 @@ bool Link(Program& p, const std::string& fs, int slots) {
   p.view = glGetUniformLocation(p.id, "uView");
   p.cutoff = glGetUniformLocation(p.id, "uCutoff");
   glUseProgram(p.id);
-  for (int i = 0; i < slots; i++) glUniform1i(glGetUniformLocation(p.id, ("uTex" + std::to_string(i)).c_str()), i);
+  for (int i = 0; i < slots; i++)
+    glUniform1i(glGetUniformLocation(p.id, ("uTex" + std::to_string(i)).c_str()), i);
   glUseProgram(0);
   return true;
 }
@@ -441,12 +443,12 @@ void DrawBatches() {
       BindVertices(b.mixed);
       if (b.mixed) {
         glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Extra)), GLsizeiptr(b.e.size() * sizeof(Extra)),
-                        b.e.data());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Extra)),
+                        GLsizeiptr(b.e.size() * sizeof(Extra)), b.e.data());
         glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
       }
-      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Vertex)), GLsizeiptr(b.v.size() * sizeof(Vertex)),
-                      b.v.data());
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Vertex)),
+                      GLsizeiptr(b.v.size() * sizeof(Vertex)), b.v.data());
       UseProgram(DrawProgram(b.slots, b.info.text));
       for (int k = 0; k < b.slots; k++) BindTexture(k, b.tex[k]);
       SetStencil(b.stencil);
@@ -495,8 +497,8 @@ void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, c
 }
 
 // Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced.
-void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX, bool flipY,
-                 const uint8_t c[4]) {
+void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX,
+                 bool flipY, const uint8_t c[4]) {
   float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
   Rect r = sp.rect;
   // Flipping mirrors about the pivot.

@@ -238,7 +238,9 @@ const std::vector<std::string>& Resources::Missing() { return S().missing; }
 
 const std::string& Resources::Root() { return S().root; }
 
-std::string Resources::PathOf(const std::string& key, const std::string& ext) { return S().root + "/" + key + ext; }
+std::string Resources::PathOf(const std::string& key, const std::string& ext) {
+  return S().root + "/" + key + ext;
+}
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
   const std::string prefix = "QM/Art/";

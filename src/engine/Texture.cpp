@@ -33,7 +33,8 @@ Texture::Texture() { gTotals.count++; }
 
 TextureTotals Texture::Totals() { return gTotals; }
 
-std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint8_t> rgba, TextureOptions opt) {
+std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint8_t> rgba,
+                                         TextureOptions opt) {
   auto t = std::shared_ptr<Texture>(new Texture());
   t->width_ = width;
   t->height_ = height;
@@ -53,7 +54,8 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, TextureOptions o
   return t;
 }
 
-std::shared_ptr<Texture> Texture::Pending(const std::string& path, int width, int height, TextureOptions opt) {
+std::shared_ptr<Texture> Texture::Pending(const std::string& path, int width, int height,
+                                          TextureOptions opt) {
   auto t = std::shared_ptr<Texture>(new Texture());
   t->width_ = width;
   t->height_ = height;
