@@ -11,7 +11,7 @@
 //
 // After the run, a summary gives the figures against the goals (under 1 ms per frame, under
 // 10 draw calls) and, for the frame with the most draw calls of each moment, the batches it
-// was drawn in: which texture or font each one used and why the previous one ended.
+// was drawn in: which textures each one used and why the previous one ended.
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -72,6 +72,7 @@ struct Batch {
   const void* texture = nullptr;
   int stencil = 0;
   int renderers = 0;
+  int textures = 1;
   int orderLo = 0, orderHi = 0;
   std::string first;  // the first renderer's node name
 };
@@ -84,6 +85,7 @@ std::vector<Batch> Batches() {
     b.texture = reinterpret_cast<const void*>(uintptr_t(i.texture));
     b.stencil = i.stencil;
     b.renderers = i.renderers;
+    b.textures = i.textures;
     b.orderLo = i.orderLo;
     b.orderHi = i.orderHi;
     b.first = i.first ? i.first->node->name : "";
@@ -92,59 +94,35 @@ std::vector<Batch> Batches() {
   return out;
 }
 
-// How many batches would remain if all sprites drew from one texture, and with `withText` if
-// text drew in the same batches as sprites as well.
-int Merged(const std::vector<Batch>& batches, bool withText) {
-  int n = 0;
-  for (size_t i = 0; i < batches.size(); i++) {
-    const Batch& b = batches[i];
-    if (i == 0) {
-      n++;
-      continue;
-    }
-    const Batch& p = batches[i - 1];
-    bool sameShader = withText || p.text == b.text;
-    bool sameTexture = (!p.text && !b.text) || (withText && p.text != b.text) || p.texture == b.texture;
-    if (!sameShader || !sameTexture || p.stencil != b.stencil) n++;
-  }
-  return n;
-}
-
-// The batches as lines of text; textures are named in order of first use.
+// The batches as lines of text; textures are named in order of first use (a batch of two
+// shows its first). A batch ends where the next needs another stencil, or a texture it has no
+// slot for (both taken, or a second would be read over too much of the screen).
 std::string Describe(const std::vector<Batch>& batches) {
   std::map<const void*, int> names;
   for (const Batch& b : batches) names.try_emplace(b.texture, int(names.size()));
   std::string out;
-  int textureBreaks = 0, shaderBreaks = 0, stencilBreaks = 0;
+  int textureBreaks = 0, stencilBreaks = 0, two = 0;
   char line[256];
   for (size_t i = 0; i < batches.size(); i++) {
     const Batch& b = batches[i];
     const char* why = "";
     if (i > 0) {
-      const Batch& p = batches[i - 1];
-      if (p.text != b.text)
-        why = "shader", shaderBreaks++;
-      else if (p.stencil != b.stencil)
+      if (batches[i - 1].stencil != b.stencil)
         why = "stencil", stencilBreaks++;
       else
         why = "texture", textureBreaks++;
     }
+    two += b.textures > 1;
     std::snprintf(line, sizeof line,
-                  "    %2zu  %-4s %-6s %3d renderer(s), orders %4d..%-4d from \"%s\"  [%s]\n", i + 1,
-                  b.text ? "text" : "spr", ("t" + std::to_string(names[b.texture])).c_str(), b.renderers,
-                  b.orderLo, b.orderHi, b.first.c_str(), why);
+                  "    %2zu  %-4s %-6s %d tex %3d renderer(s), orders %4d..%-4d from \"%s\"  [%s]\n", i + 1,
+                  b.text ? "text" : "spr", ("t" + std::to_string(names[b.texture])).c_str(), b.textures,
+                  b.renderers, b.orderLo, b.orderHi, b.first.c_str(), why);
     out += line;
   }
-  std::snprintf(
-      line, sizeof line,
-      "    %zu batches over %zu textures and fonts; a new batch began %d times for a texture, %d for "
-      "sprite/text, %d for the stencil\n",
-      batches.size(), names.size(), textureBreaks, shaderBreaks, stencilBreaks);
-  out += line;
-  std::snprintf(
-      line, sizeof line,
-      "    if every sprite shared one texture: %d batches; if text joined the sprites' batches too: %d\n",
-      Merged(batches, false), Merged(batches, true));
+  std::snprintf(line, sizeof line,
+                "    %zu batches, %d of them with two textures; a new batch began %d times for a texture, %d "
+                "for the stencil\n",
+                batches.size(), two, textureBreaks, stencilBreaks);
   out += line;
   return out;
 }

@@ -20,87 +20,122 @@ namespace eng {
 
 namespace {
 
-// Vertex of sprites and masks.
-struct SpriteVertex {
+// Sprites, masks and SDF text share one shader, so text and sprites share draws. Its
+// vertices come in two streams: every vertex has a Vertex; a draw with text or a second
+// texture has an Extra beside each as well, and a draw without takes the Extra of all zeros
+// (a sprite from slot 0) as a constant, so the common draw writes 20 bytes a vertex.
+struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
 };
-
-// Vertex of SDF text. params: x = outline width, y = anti-alias half width, both in distance
-// units (-1..1 over the font's range); z = mode (0 face and outline, 1 underlay); w = softness.
-struct TextVertex {
-  float x, y, u, v;
-  uint8_t fr, fg, fb, fa;
-  uint8_t or_, og, ob, oa;
+// Vertices are written whole right after they are made room for: growing need not zero them.
+template <class T>
+struct NoZero : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoZero<U>;
+  };
+  NoZero() = default;
+  template <class U>
+  NoZero(const NoZero<U>&) {}
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using Vertices = std::vector<Vertex, NoZero<Vertex>>;
+// params: x = outline width, y = anti-alias half width, both in distance units (-1..1 over
+// the font's range); z = mode + 4 * texture slot (modes: 0 sprite, 1 text face and outline,
+// 2 text underlay); w = underlay softness. Sprites leave all but the slot at 0.
+struct Extra {
+  uint8_t r, g, b, a;  // outline
   float p[4];
 };
 
-const char* kSpriteVS = R"(
-attribute vec2 aPos; attribute vec2 aUV; attribute vec4 aColor;
+const char* kVS = R"(
+attribute vec2 aPos; attribute vec2 aUV; attribute vec4 aColor; attribute vec4 aOutline; attribute vec4 aParams;
 uniform vec4 uView;  // xy scale, zw offset: world to clip
-varying vec2 vUV; varying vec4 vColor;
-void main() { vUV = aUV; vColor = aColor; gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0); }
+varying vec2 vUV; varying vec4 vColor; varying vec4 vOutline; varying vec4 vParams; varying float vSlot;
+void main() {
+  float slot = floor(aParams.z / 4.0 + 0.1);
+  vUV = aUV; vColor = aColor; vOutline = aOutline; vSlot = slot;
+  vParams = vec4(aParams.xy, aParams.z - slot * 4.0, aParams.w);
+  gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0);
+}
 )";
 
+// The shader of draws without text: the texel, tinted.
 const char* kSpriteFS = R"(
-precision mediump float;
-uniform sampler2D uTex;
-varying vec2 vUV; varying vec4 vColor;
-void main() { gl_FragColor = texture2D(uTex, vUV) * vColor; }
+void main() { gl_FragColor = Texel() * vColor; }
+)";
+
+// The shader of draws with text. Text: distance
+// u is +1 deep inside, 0 on the glyph's edge, -1 at the far end of the range. The outline
+// takes the band -w..+w around the edge; the underlay is the outlined shape, softened.
+const char* kDrawFS = R"(
+void main() {
+  vec4 t = Texel();
+  if (vParams.z < 0.5) {
+    gl_FragColor = t * vColor;
+    return;
+  }
+  float u = (t.a * 255.0 - 128.0) / 128.0;  // the baker puts the edge at 128
+  float w = vParams.x;
+  float aa = vParams.y;
+  if (vParams.z > 1.5) {
+    float s = vParams.w + aa;
+    float a = smoothstep(-w - s, -w + s, u);
+    gl_FragColor = vec4(vColor.rgb, vColor.a * a);
+    return;
+  }
+  float face = smoothstep(w - aa, w + aa, u);
+  float outer = smoothstep(-w - aa, -w + aa, u);
+  vec4 c = mix(vOutline, vColor, face);
+  gl_FragColor = vec4(c.rgb, c.a * outer);
+}
 )";
 
 // Masks only: discard costs every sprite early fragment rejection, so it lives here alone.
 const char* kMaskFS = R"(
-precision mediump float;
-uniform sampler2D uTex; uniform float uCutoff;
-varying vec2 vUV; varying vec4 vColor;
 void main() {
-  vec4 c = texture2D(uTex, vUV) * vColor;
+  vec4 c = Texel() * vColor;
   if (c.a <= uCutoff) discard;
   gl_FragColor = c;
 }
 )";
 
-const char* kTextVS = R"(
-attribute vec2 aPos; attribute vec2 aUV; attribute vec4 aFace; attribute vec4 aOutline; attribute vec4 aParams;
-uniform vec4 uView;
-varying vec2 vUV; varying vec4 vFace; varying vec4 vOutline; varying vec4 vParams;
-void main() {
-  vUV = aUV; vFace = aFace; vOutline = aOutline; vParams = aParams;
-  gl_Position = vec4(aPos * uView.xy + uView.zw, 0.0, 1.0);
+// The fragment shader's head for `slots` textures: samplers uTex0.. and Texel(), which reads
+// the one the vertex names.
+std::string FragmentHead(int slots) {
+  std::string s =
+      "precision mediump float;\n"
+      "uniform float uCutoff;\n"
+      "varying vec2 vUV; varying vec4 vColor; varying vec4 vOutline; varying vec4 vParams; varying float "
+      "vSlot;\n";
+  for (int i = 0; i < slots; i++) s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
+  s += "vec4 Texel() {\n";
+  for (int i = 0; i + 1 < slots; i++)
+    s += "  if (vSlot < " + std::to_string(i) + ".5) return texture2D(uTex" + std::to_string(i) + ", vUV);\n";
+  s += "  return texture2D(uTex" + std::to_string(slots - 1) + ", vUV);\n}\n";
+  return s;
 }
-)";
-
-// Distance u: +1 deep inside, 0 on the glyph's edge, -1 at the far end of the range. The
-// outline takes the band -w..+w around the edge; the underlay is the outlined shape, softened.
-const char* kTextFS = R"(
-precision mediump float;
-uniform sampler2D uTex;
-varying vec2 vUV; varying vec4 vFace; varying vec4 vOutline; varying vec4 vParams;
-void main() {
-  float u = (texture2D(uTex, vUV).a * 255.0 - 128.0) / 128.0;  // the baker puts the edge at 128
-  float w = vParams.x;
-  float aa = vParams.y;
-  if (vParams.z > 0.5) {
-    float s = vParams.w + aa;
-    float a = smoothstep(-w - s, -w + s, u);
-    gl_FragColor = vec4(vFace.rgb, vFace.a * a);
-    return;
-  }
-  float face = smoothstep(w - aa, w + aa, u);
-  float outer = smoothstep(-w - aa, -w + aa, u);
-  vec4 c = mix(vOutline, vFace, face);
-  gl_FragColor = vec4(c.rgb, c.a * outer);
-}
-)";
 
 struct Program {
   GLuint id = 0;
-  GLint view = -1, tex = -1, cutoff = -1;
+  GLint view = -1, cutoff = -1;
 };
 
-enum class Shader { Sprite, Text };
 enum class Stencil { Off, Inside, Outside };
+
+// Textures one draw may sample. A software rasteriser runs both sides of every branch, so
+// each fragment pays a texture read per slot and the text path wherever its program has one:
+// two slots (a sprite page and a font page, or two pages), and a draw takes the program for
+// its number of textures, with the text path only when it holds text.
+constexpr int kSlots = 2;
 
 // Axis-aligned bounds of what a renderer covers, in world units.
 struct Box {
@@ -112,33 +147,60 @@ struct Box {
   }
 };
 
-// One draw call of the frame: its key, its quads and the bounds of every renderer in it.
+// One draw call of the frame: its stencil mode, the textures its slots hold, its quads and
+// the bounds of every renderer in it.
 struct Batch {
-  Shader shader = Shader::Sprite;
-  GLuint texture = 0;
   Stencil stencil = Stencil::Off;
-  std::vector<SpriteVertex> sv;
-  std::vector<TextVertex> tv;
+  GLuint tex[kSlots] = {};
+  int slots = 0;
+  Vertices v;
+  std::vector<Extra> e;  // one per vertex once `mixed`
+  bool mixed = false;    // holds text or more than one texture
+  float area = 0;        // the sum of its renderers' bounds, world units squared
   std::vector<Box> boxes;
   Box all{};
   BatchInfo info;
-  size_t Quads() const { return (shader == Shader::Text ? tv.size() : sv.size()) / 4; }
+  size_t Quads() const { return v.size() / 4; }
+  // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
+  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
+    for (int i = 0; i < slots; i++)
+      if (tex[i] == t) return i;
+    if (slots == maxSlots || (slots > 0 && !mayAdd)) return -1;
+    tex[slots] = t;
+    if (slots > 0) Mix();
+    return slots++;
+  }
+  // From now on every vertex has its Extra; the ones so far are sprites from slot 0.
+  void Mix() {
+    if (mixed) return;
+    mixed = true;
+    e.assign(v.size(), Extra{});
+  }
 };
 
 // What GL currently has bound, so a draw sets only what changed.
 struct Bound {
-  GLuint program = 0, texture = 0, buffer = 0;
+  GLuint program = 0;
+  GLuint texture[kSlots] = {};
+  int unit = -1;
   int stencil = -1;
-  int attribs = -1;  // which vertex format the attribute pointers describe (-1 none)
+  bool attribs = false;
+  int extras = -1;  // whether the Extra attributes come from their buffer (-1 unknown)
 };
 
 struct State {
   bool ready = false;
-  Program sprite, mask, text;
-  GLuint spriteVbo = 0, textVbo = 0, ibo = 0;
-  std::vector<SpriteVertex> sv;          // the renderer being drawn, or a mask or blit
-  std::vector<SpriteVertex>* out = &sv;  // where sprite quads are written
-  std::vector<TextVertex> tv;
+  Program sprite[kSlots], text[kSlots];  // for 1, 2... textures
+  Program mask;
+  int maxSlots = kSlots;
+  GLuint vbo = 0, extraVbo = 0, ibo = 0;
+  Vertices scratch;                      // the renderer being drawn, or a mask or blit
+  std::vector<Extra> scratchExtra;       // of a text being drawn
+  const Texture* lastTexture = nullptr;  // the texture of the sprite before, and its GL name
+  GLuint lastGL = 0;
+  // A draw with a second texture reads two for every fragment: it takes one only while what
+  // it covers stays under this much of the view (world units squared).
+  float mixArea = 0;
   std::vector<Batch> batches;  // of this frame; the first `used` are live (kept for capacity)
   size_t used = 0;
   Bound bound;
@@ -156,12 +218,13 @@ State& S() {
 }
 
 constexpr int kMaxQuads = 16384;  // 16-bit indices
-// How many batches a renderer looks back over for one with its key.
+// How many batches a renderer looks back over for one that takes it.
 constexpr size_t kLookBack = 12;
 
-GLuint Compile(GLenum type, const char* src) {
+GLuint Compile(GLenum type, const std::string& src) {
   GLuint sh = glCreateShader(type);
-  glShaderSource(sh, 1, &src, nullptr);
+  const char* text = src.c_str();
+  glShaderSource(sh, 1, &text, nullptr);
   glCompileShader(sh);
   GLint ok = 0;
   glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
@@ -175,14 +238,14 @@ GLuint Compile(GLenum type, const char* src) {
   return sh;
 }
 
-bool Link(Program& p, const char* vs, const char* fs, std::initializer_list<const char*> attribs) {
-  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+bool Link(Program& p, const std::string& fs, int slots) {
+  GLuint v = Compile(GL_VERTEX_SHADER, kVS), f = Compile(GL_FRAGMENT_SHADER, fs);
   if (!v || !f) return false;
   p.id = glCreateProgram();
   glAttachShader(p.id, v);
   glAttachShader(p.id, f);
   GLuint loc = 0;
-  for (const char* a : attribs) glBindAttribLocation(p.id, loc++, a);
+  for (const char* a : {"aPos", "aUV", "aColor", "aOutline", "aParams"}) glBindAttribLocation(p.id, loc++, a);
   glLinkProgram(p.id);
   glDeleteShader(v);
   glDeleteShader(f);
@@ -193,12 +256,19 @@ bool Link(Program& p, const char* vs, const char* fs, std::initializer_list<cons
     return false;
   }
   p.view = glGetUniformLocation(p.id, "uView");
-  p.tex = glGetUniformLocation(p.id, "uTex");
   p.cutoff = glGetUniformLocation(p.id, "uCutoff");
   glUseProgram(p.id);
-  glUniform1i(p.tex, 0);
+  for (int i = 0; i < slots; i++)
+    glUniform1i(glGetUniformLocation(p.id, ("uTex" + std::to_string(i)).c_str()), i);
   glUseProgram(0);
   return true;
+}
+
+// The draw program for a batch of `slots` textures, with or without text.
+const Program& DrawProgram(int slots, bool text) {
+  auto& s = S();
+  int i = std::clamp(slots, 1, s.maxSlots) - 1;
+  return text ? s.text[i] : s.sprite[i];
 }
 
 inline uint8_t U8(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -227,43 +297,47 @@ void UseProgram(const Program& p) {
   glUniform4fv(p.view, 1, s.view);
 }
 
-void BindTexture(GLuint tex) {
+void BindTexture(int unit, GLuint tex) {
   auto& b = S().bound;
-  if (b.texture == tex) return;
-  b.texture = tex;
+  if (b.texture[unit] == tex) return;
+  if (b.unit != unit) {
+    b.unit = unit;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  }
+  b.texture[unit] = tex;
   glBindTexture(GL_TEXTURE_2D, tex);
 }
 
-// Binds the vertex buffer of `sh` and points the attributes into it.
-void BindVertices(Shader sh) {
+// Points the attributes into the vertex buffers (left bound to the main one); with `extras`
+// off the Extra attributes are the constant zero.
+void BindVertices(bool extras) {
   auto& s = S();
-  GLuint vbo = sh == Shader::Text ? s.textVbo : s.spriteVbo;
-  if (s.bound.buffer != vbo) {
-    s.bound.buffer = vbo;
-    s.bound.attribs = -1;
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  }
-  if (s.bound.attribs == int(sh)) return;
-  s.bound.attribs = int(sh);
-  if (sh == Shader::Text) {
-    const auto st = GLsizei(sizeof(TextVertex));
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, x));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, u));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(TextVertex, fr));
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(TextVertex, or_));
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, (void*)offsetof(TextVertex, p));
-    for (int i = 0; i < 5; i++) glEnableVertexAttribArray(i);
-  } else {
-    const auto st = GLsizei(sizeof(SpriteVertex));
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, x));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(SpriteVertex, u));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(SpriteVertex, r));
+  if (!s.bound.attribs) {
+    s.bound.attribs = true;
+    glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
+    const auto xs = GLsizei(sizeof(Extra));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, xs, (void*)offsetof(Extra, r));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, xs, (void*)offsetof(Extra, p));
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    const auto st = GLsizei(sizeof(Vertex));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, x));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(Vertex, u));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(Vertex, r));
     for (int i = 0; i < 3; i++) glEnableVertexAttribArray(i);
-    for (int i = 3; i < 5; i++) glDisableVertexAttribArray(i);
+  }
+  if (s.bound.extras == int(extras)) return;
+  s.bound.extras = int(extras);
+  for (GLuint i = 3; i < 5; i++) {
+    if (extras) {
+      glEnableVertexAttribArray(i);
+    } else {
+      glDisableVertexAttribArray(i);
+      glVertexAttrib4f(i, 0, 0, 0, 0);
+    }
   }
 }
 
-// Draws `quads` quads starting at quad `first` of the uploaded buffer of `sh`.
+// Draws `quads` quads starting at quad `first` of the uploaded buffer.
 void DrawQuads(size_t first, size_t quads) {
   auto& s = S();
   glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, (void*)(first * 6 * sizeof(uint16_t)));
@@ -271,18 +345,17 @@ void DrawQuads(size_t first, size_t quads) {
   s.stats.quads += int(quads);
 }
 
-// Draws the scratch sprite quads (a mask or a blit) at once, through the bound program.
+// Draws the scratch quads (a mask or a blit, from slot 0) at once, through the bound program.
 void DrawScratch() {
   auto& s = S();
-  if (s.sv.empty()) return;
-  BindVertices(Shader::Sprite);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.sv.size() * sizeof(SpriteVertex)), s.sv.data());
-  DrawQuads(0, s.sv.size() / 4);
-  s.sv.clear();
+  if (s.scratch.empty()) return;
+  BindVertices(false);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.scratch.size() * sizeof(Vertex)), s.scratch.data());
+  DrawQuads(0, s.scratch.size() / 4);
+  s.scratch.clear();
 }
 
-template <class V>
-Box BoundsOf(const V* v, size_t n) {
+Box BoundsOf(const Vertex* v, size_t n) {
   Box b{v[0].x, v[0].y, v[0].x, v[0].y};
   for (size_t i = 1; i < n; i++) b.Grow({v[i].x, v[i].y, v[i].x, v[i].y});
   return b;
@@ -292,27 +365,31 @@ Box BoundsOf(const V* v, size_t n) {
 void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
   b.all.Grow(box);
+  b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
   b.info.renderers++;
   b.info.orderLo = std::min(b.info.orderLo, r.sortingOrder);
   b.info.orderHi = std::max(b.info.orderHi, r.sortingOrder);
+  b.info.textures = b.slots;
 }
 
-// Files the scratch quads of one renderer into a batch of its key: the latest batch when it
-// has that key, else an earlier one with it, as long as the renderer overlaps nothing in the
-// batches drawn after that one (drawn earlier, it then still covers and is covered by exactly
-// the same pixels as in sorting order). Otherwise a new batch at the end.
-void Submit(Shader sh, GLuint tex, Stencil st) {
+// Files the scratch quads of one renderer into a batch that takes its texture and stencil:
+// the latest batch when it does, else an earlier one, as long as the renderer overlaps
+// nothing in the batches drawn after that one (drawn earlier, it then still covers and is
+// covered by exactly the same pixels as in sorting order). Otherwise a new batch at the end.
+void Submit(GLuint tex, Stencil st, bool text) {
   auto& s = S();
-  auto& scratchSv = s.sv;
-  auto& scratchTv = s.tv;
-  size_t quads = (sh == Shader::Text ? scratchTv.size() : scratchSv.size()) / 4;
+  auto& scratch = s.scratch;
+  auto& extra = s.scratchExtra;
+  size_t quads = scratch.size() / 4;
   if (quads == 0) return;
-  Box box = sh == Shader::Text ? BoundsOf(scratchTv.data(), scratchTv.size())
-                               : BoundsOf(scratchSv.data(), scratchSv.size());
+  Box box = BoundsOf(scratch.data(), scratch.size());
+  float area = (box.x1 - box.x0) * (box.y1 - box.y0);
   Batch* into = nullptr;
+  int slot = -1;
   for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
     Batch& b = s.batches[s.used - 1 - k];
-    if (b.shader == sh && b.texture == tex && b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads)) {
+    if (b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads) &&
+        (slot = b.SlotFor(tex, s.maxSlots, b.area + area <= s.mixArea)) >= 0) {
       into = &b;
       break;
     }
@@ -322,54 +399,59 @@ void Submit(Shader sh, GLuint tex, Stencil st) {
   if (!into) {
     if (s.used == s.batches.size()) s.batches.emplace_back();
     into = &s.batches[s.used++];
-    into->shader = sh;
-    into->texture = tex;
     into->stencil = st;
-    into->sv.clear();
-    into->tv.clear();
+    into->slots = 0;
+    into->mixed = false;
+    into->area = 0;
+    into->v.clear();
+    into->e.clear();
+    slot = into->SlotFor(tex, s.maxSlots);
     into->boxes.clear();
     into->all = box;
-    into->info = {sh == Shader::Text,      tex,      int(st), 0, s.current->sortingOrder,
-                  s.current->sortingOrder, s.current};
+    into->info = {text, tex, int(st), 0, 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
   }
+  into->info.text |= text;
+  if (text) into->Mix();
   Joined(*into, box, *s.current);
-  if (sh == Shader::Text)
-    into->tv.insert(into->tv.end(), scratchTv.begin(), scratchTv.end());
-  else
-    into->sv.insert(into->sv.end(), scratchSv.begin(), scratchSv.end());
-  scratchSv.clear();
-  scratchTv.clear();
+  if (into->mixed) {
+    float code = float(4 * slot);
+    if (!text) extra.assign(scratch.size(), Extra{});
+    for (Extra& x : extra) x.p[2] += code;
+    into->e.insert(into->e.end(), extra.begin(), extra.end());
+  }
+  into->v.insert(into->v.end(), scratch.begin(), scratch.end());
+  scratch.clear();
+  extra.clear();
 }
 
-// Writes each batch's vertices into the buffer of its format, batch after batch, and draws
-// them in order; a frame with more quads than the indices reach goes in several rounds.
+// Writes the batches' vertices into the buffer, batch after batch, and draws them in order;
+// a frame with more quads than the indices reach goes in several rounds.
 void DrawBatches() {
   auto& s = S();
   s.last.clear();
   for (size_t i = 0; i < s.used; i++) s.last.push_back(s.batches[i].info);
   size_t next = 0;
   while (next < s.used) {
-    size_t end = next, spriteQuads = 0, textQuads = 0;
+    size_t end = next, quads = 0;
     for (; end < s.used; end++) {
       const Batch& b = s.batches[end];
-      size_t& n = b.shader == Shader::Text ? textQuads : spriteQuads;
-      if (end > next && n + b.Quads() > size_t(kMaxQuads)) break;
-      n += b.Quads();
+      if (end > next && quads + b.Quads() > size_t(kMaxQuads)) break;
+      quads += b.Quads();
     }
-    size_t spriteAt = 0, textAt = 0;
+    size_t at = 0;
     for (size_t i = next; i < end; i++) {
       const Batch& b = s.batches[i];
-      bool text = b.shader == Shader::Text;
-      size_t& at = text ? textAt : spriteAt;
-      BindVertices(b.shader);
-      if (text)
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(TextVertex)),
-                        GLsizeiptr(b.tv.size() * sizeof(TextVertex)), b.tv.data());
-      else
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(SpriteVertex)),
-                        GLsizeiptr(b.sv.size() * sizeof(SpriteVertex)), b.sv.data());
-      UseProgram(text ? s.text : s.sprite);
-      BindTexture(b.texture);
+      BindVertices(b.mixed);
+      if (b.mixed) {
+        glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Extra)),
+                        GLsizeiptr(b.e.size() * sizeof(Extra)), b.e.data());
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+      }
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at * 4 * sizeof(Vertex)),
+                      GLsizeiptr(b.v.size() * sizeof(Vertex)), b.v.data());
+      UseProgram(DrawProgram(b.slots, b.info.text));
+      for (int k = 0; k < b.slots; k++) BindTexture(k, b.tex[k]);
       SetStencil(b.stencil);
       DrawQuads(at, b.Quads());
       at += b.Quads();
@@ -387,23 +469,37 @@ Stencil StencilOf(MaskInteraction m) {
   }
 }
 
-void PushQuad(const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
-  auto& v = *S().out;
+// Where a sprite's quads go: the vertices, and their Extras when the batch has them.
+struct Out {
+  Vertices& v;
+  std::vector<Extra>* e;
+  float code;  // mode and slot of the Extras
+  Box box;     // of the quads written, grown as they go
+};
+
+// Appends a sprite quad with corners p0 (lower left) and p1 under `w`.
+void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
+  auto& v = out.v;
   size_t at = v.size();
   v.resize(at + 4);
-  SpriteVertex* q = &v[at];
+  Vertex* q = &v[at];
   q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]};
   q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]};
   q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]};
   q[3] = {e.x, e.y, uv1.x, uv1.y, c[0], c[1], c[2], c[3]};
+  Box& bx = out.box;
+  bx.x0 = std::min({bx.x0, a.x, b.x, d.x, e.x});
+  bx.x1 = std::max({bx.x1, a.x, b.x, d.x, e.x});
+  bx.y0 = std::min({bx.y0, a.y, b.y, d.y, e.y});
+  bx.y1 = std::max({bx.y1, a.y, b.y, d.y, e.y});
+  if (out.e) out.e->resize(out.e->size() + 4, Extra{0, 0, 0, 0, {0, 0, out.code, 0}});
 }
 
-// Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced. Returns
-// how many quads it added.
-int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX, bool flipY,
-                const uint8_t c[4]) {
+// Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced.
+void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX,
+                 bool flipY, const uint8_t c[4]) {
   float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
   Rect r = sp.rect;
   // Flipping mirrors about the pivot.
@@ -419,8 +515,8 @@ int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, boo
   if (mode == DrawMode::Simple || !sp.border.Any()) {
     Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
     Vec2 p0{-sp.pivot.x * sz.x, -sp.pivot.y * sz.y};
-    PushQuad(f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c);
-    return 1;
+    PushQuad(out, f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c);
+    return;
   }
   // Nine-slice: borders keep their world size (pixels / ppu) unless the size is too small for
   // them, then they shrink in proportion.
@@ -434,54 +530,66 @@ int SpriteQuads(const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, boo
   float ys[4] = {y0, y0 + bb * ky, y0 + size.y - bt * ky, y0 + size.y};
   float us[4] = {r.x / tw, (r.x + sp.border.left) / tw, (r.XMax() - sp.border.right) / tw, r.XMax() / tw};
   float vs[4] = {r.y / th, (r.y + sp.border.bottom) / th, (r.YMax() - sp.border.top) / th, r.YMax() / th};
-  int n = 0;
   for (int j = 0; j < 3; j++)
     for (int i = 0; i < 3; i++) {
       if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-      PushQuad(f, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
-      n++;
+      PushQuad(out, f, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
     }
-  return n;
 }
 
+constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
+
 void DrawSprite(SpriteRenderer& r) {
-  if (!r.sprite || !r.sprite->texture || r.color.a <= 0) return;
-  if (r.sprite->texture->IsPending()) {
-    S().stats.waiting++;
+  const Sprite* sp = r.sprite.get();
+  if (!sp || !sp->texture || r.color.a <= 0) return;
+  auto& s = S();
+  const Texture* tx = sp->texture.get();
+  if (tx->IsPending()) {
+    s.stats.waiting++;
     return;
   }
-  const Sprite& sp = *r.sprite;
+  // Runs of one page are the rule: its GL name is asked for once a run.
+  if (tx != s.lastTexture) {
+    s.lastTexture = tx;
+    s.lastGL = sp->texture->GLId();
+  }
+  GLuint tex = s.lastGL;
   uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
-  GLuint tex = sp.texture->GLId();
   Stencil st = StencilOf(r.maskInteraction);
-  // The common case, a run of one texture: straight into the latest batch.
-  auto& s = S();
+  const Affine& w = r.node->World();
+  // The common case: the latest batch takes it, so its quads go straight in.
   if (s.used > 0) {
     Batch& b = s.batches[s.used - 1];
-    if (b.shader == Shader::Sprite && b.texture == tex && b.stencil == st &&
-        b.Quads() + 9 <= size_t(kMaxQuads)) {
-      size_t at = b.sv.size();
-      s.out = &b.sv;
-      SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
-      s.out = &s.sv;
-      if (b.sv.size() > at) Joined(b, BoundsOf(&b.sv[at], b.sv.size() - at), r);
+    int slot = -1;
+    // What the sprite covers, near enough to decide on a second texture.
+    auto covers = [&] {
+      Vec2 sz = r.drawMode == DrawMode::Simple ? sp->Size() : r.size;
+      return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
+    };
+    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) &&
+        (slot = b.SlotFor(tex, s.maxSlots, b.slots < s.maxSlots && b.area + covers() <= s.mixArea)) >= 0) {
+      Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
+      size_t at = b.v.size();
+      SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
+      if (b.v.size() > at) Joined(b, out.box, r);
       return;
     }
   }
-  SpriteQuads(sp, r.node->World(), r.drawMode, r.size, r.flipX, r.flipY, c);
-  Submit(Shader::Sprite, tex, st);
+  Out out{s.scratch, nullptr, 0, kNoBox};
+  SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
+  Submit(tex, st, false);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
                    const uint8_t f[4], const uint8_t o[4], const float p[4]) {
-  auto& v = S().tv;
+  auto& v = S().scratch;
+  auto& x = S().scratchExtra;
   for (auto& q : quads) {
     Vec2 a = w.Apply(q.p0 + shift), b = w.Apply(Vec2{q.p1.x, q.p0.y} + shift),
          d = w.Apply(Vec2{q.p0.x, q.p1.y} + shift), e = w.Apply(q.p1 + shift);
     auto vert = [&](Vec2 pos, float u, float vv) {
-      TextVertex t{
-          pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3], o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}};
-      v.push_back(t);
+      v.push_back({pos.x, pos.y, u, vv, f[0], f[1], f[2], f[3]});
+      x.push_back({o[0], o[1], o[2], o[3], {p[0], p[1], p[2], p[3]}});
     };
     vert(a, q.uv0.x, q.uv0.y);
     vert(b, q.uv1.x, q.uv0.y);
@@ -509,16 +617,16 @@ void DrawText(TextRenderer& t) {
     Color uc = t.underlayColor;
     uc.a *= t.color.a;
     uint8_t f[4] = {U8(uc.r), U8(uc.g), U8(uc.b), U8(uc.a)};
-    float p[4] = {ow, aa, 1, std::max(t.underlaySoftness, 0.0f)};
+    float p[4] = {ow, aa, 2, std::max(t.underlaySoftness, 0.0f)};
     PushTextQuads(quads, w, shift, f, f, p);
   }
   Color oc = ow > 0 ? t.outlineColor : t.color;
   oc.a *= ow > 0 ? t.color.a : 1;
   uint8_t f[4] = {U8(t.color.r), U8(t.color.g), U8(t.color.b), U8(t.color.a)};
   uint8_t o[4] = {U8(oc.r), U8(oc.g), U8(oc.b), U8(oc.a)};
-  float p[4] = {ow, aa, 0, 0};
+  float p[4] = {ow, aa, 1, 0};
   PushTextQuads(quads, w, {}, f, o, p);
-  Submit(Shader::Text, tex, StencilOf(t.maskInteraction));
+  Submit(tex, StencilOf(t.maskInteraction), true);
 }
 
 // Writes every live mask's opaque pixels as 1 into the cleared stencil.
@@ -533,9 +641,10 @@ void DrawMasks() {
   for (SpriteMask* m : SpriteMask::All()) {
     if (!m->IsActiveAndEnabled() || !m->sprite || !m->sprite->texture) continue;
     uint8_t c[4] = {255, 255, 255, 255};
-    SpriteQuads(*m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c);
+    Out out{s.scratch, nullptr, 0, kNoBox};
+    SpriteQuads(out, *m->sprite, m->node->World(), DrawMode::Simple, {}, false, false, c);
     glUniform1f(s.mask.cutoff, m->alphaCutoff);
-    BindTexture(m->sprite->texture->GLId());
+    BindTexture(0, m->sprite->texture->GLId());
     DrawScratch();
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -547,19 +656,22 @@ void DrawMasks() {
 bool Graphics::Init() {
   auto& s = S();
   if (s.ready) return true;
-  if (!Link(s.sprite, kSpriteVS, kSpriteFS, {"aPos", "aUV", "aColor"})) return false;
-  if (!Link(s.mask, kSpriteVS, kMaskFS, {"aPos", "aUV", "aColor"})) return false;
-  if (!Link(s.text, kTextVS, kTextFS, {"aPos", "aUV", "aFace", "aOutline", "aParams"})) return false;
-  // Vertex buffers sized once for the most quads one draw reaches; frames write into them.
-  glGenBuffers(1, &s.spriteVbo);
-  glGenBuffers(1, &s.textVbo);
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  s.maxSlots = std::clamp(int(units), 1, kSlots);
+  for (int i = 0; i < s.maxSlots; i++)
+    if (!Link(s.sprite[i], FragmentHead(i + 1) + kSpriteFS, i + 1) ||
+        !Link(s.text[i], FragmentHead(i + 1) + kDrawFS, i + 1))
+      return false;
+  if (!Link(s.mask, FragmentHead(1) + kMaskFS, 1)) return false;
+  // The vertex buffer is sized once for the most quads one draw reaches; frames write into it.
+  glGenBuffers(1, &s.vbo);
+  glGenBuffers(1, &s.extraVbo);
   glGenBuffers(1, &s.ibo);
-  glBindBuffer(GL_ARRAY_BUFFER, s.spriteVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(SpriteVertex)), nullptr,
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, s.textVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(TextVertex)), nullptr,
-               GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, s.extraVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(Extra)), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(kMaxQuads) * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
   std::vector<uint16_t> idx(size_t(kMaxQuads) * 6);
   for (int q = 0; q < kMaxQuads; q++) {
     uint16_t b = uint16_t(q * 4);
@@ -573,8 +685,7 @@ bool Graphics::Init() {
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-  s.sv.reserve(4096);
-  s.tv.reserve(4096);
+  s.scratch.reserve(4096);
   s.ready = true;
   return true;
 }
@@ -584,11 +695,13 @@ bool Graphics::Ready() { return S().ready; }
 void Graphics::Shutdown() {
   auto& s = S();
   if (!s.ready) return;
-  glDeleteProgram(s.sprite.id);
+  for (int i = 0; i < s.maxSlots; i++) {
+    glDeleteProgram(s.sprite[i].id);
+    glDeleteProgram(s.text[i].id);
+  }
   glDeleteProgram(s.mask.id);
-  glDeleteProgram(s.text.id);
-  glDeleteBuffers(1, &s.spriteVbo);
-  glDeleteBuffers(1, &s.textVbo);
+  glDeleteBuffers(1, &s.vbo);
+  glDeleteBuffers(1, &s.extraVbo);
   glDeleteBuffers(1, &s.ibo);
   s = State{};
   Texture::ForgetAllGL();
@@ -618,21 +731,30 @@ void Graphics::Render(Camera& cam) {
   s.view[2] = -c.x / halfW;
   s.view[3] = -c.y / halfH;
   s.pixelsPerUnit = float(h) / (2 * halfH);
+  s.mixArea = 0.5f * (2 * halfW) * (2 * halfH);
 
-  s.order.clear();
-  bool anyMasked = false;
-  for (Renderer* r : Renderer::All()) {
-    if (!r->IsActiveAndEnabled()) continue;
-    s.order.push_back(r);
-    anyMasked |= r->maskInteraction != MaskInteraction::None;
-  }
-  auto before = [](Renderer* a, Renderer* b) {
+  auto before = [](const Renderer* a, const Renderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  // Most frames change no order: checking is far cheaper than sorting.
-  if (!std::is_sorted(s.order.begin(), s.order.end(), before))
-    std::stable_sort(s.order.begin(), s.order.end(), before);
+  // Most frames change no order: checking while gathering is far cheaper than sorting.
+  s.order.clear();
+  bool anyMasked = false, sorted = true;
+  const Renderer* prev = nullptr;
+  // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
+  // of the wait for memory, which is most of a big scene's cost.
+  constexpr size_t kAhead = 8;
+  const auto& all = Renderer::All();
+  for (size_t i = 0; i < all.size(); i++) {
+    if (i + kAhead < all.size()) __builtin_prefetch(all[i + kAhead]);
+    Renderer* r = all[i];
+    if (!r->IsActiveAndEnabled()) continue;
+    if (prev && sorted) sorted = !before(r, prev);
+    prev = r;
+    s.order.push_back(r);
+    anyMasked |= r->maskInteraction != MaskInteraction::None;
+  }
+  if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
   s.stats.renderers = int(s.order.size());
   ForgetBound();
   glActiveTexture(GL_TEXTURE0);
@@ -640,13 +762,18 @@ void Graphics::Render(Camera& cam) {
   if (anyMasked) DrawMasks();
 
   s.used = 0;
-  for (Renderer* r : s.order) {
+  s.lastTexture = nullptr;
+  for (size_t i = 0, n = s.order.size(); i < n; i++) {
+    if (i + kAhead < n) __builtin_prefetch(s.order[i + kAhead]->node);
+    Renderer* r = s.order[i];
     s.current = r;
-    if (auto* sr = dynamic_cast<SpriteRenderer*>(r))
-      DrawSprite(*sr);
-    else if (auto* tr = dynamic_cast<TextRenderer*>(r))
-      DrawText(*tr);
+    if (r->GetKind() == Renderer::Kind::Sprite)
+      DrawSprite(*static_cast<SpriteRenderer*>(r));
+    else
+      DrawText(*static_cast<TextRenderer*>(r));
   }
+  // Uploads on first use bound their textures wherever the active unit was.
+  for (GLuint& t : s.bound.texture) t = 0;
   DrawBatches();
   glDisable(GL_STENCIL_TEST);
   s.bound.stencil = int(Stencil::Off);
@@ -668,11 +795,12 @@ void Graphics::Blit(unsigned texture, int viewportW, int viewportH, Rect dst) {
   ForgetBound();
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-  UseProgram(s.sprite);
-  BindTexture(texture);
+  UseProgram(DrawProgram(1, false));
+  BindTexture(0, texture);
   SetStencil(Stencil::Off);
   uint8_t c[4] = {255, 255, 255, 255};
-  PushQuad(Affine{}, {dst.x, dst.y}, {dst.XMax(), dst.YMax()}, {0, 0}, {1, 1}, c);
+  Out out{s.scratch, nullptr, 0, kNoBox};
+  PushQuad(out, Affine{}, {dst.x, dst.y}, {dst.XMax(), dst.YMax()}, {0, 0}, {1, 1}, c);
   DrawScratch();
   glEnable(GL_BLEND);
 }

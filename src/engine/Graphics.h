@@ -1,18 +1,23 @@
 #pragma once
 // Graphics: the GLES 2 draw pass. Each frame it gathers every active, enabled renderer, sorts
 // by sorting order (ties in creation order) and draws them through the camera, batching
-// renderers that share a texture and state into one draw call.
+// renderers that share state into one draw call.
 //
-// Two vertex formats, each beside its shader in Graphics.cpp:
-//   SpriteVertex  position (world), uv, tint (RGBA8)                         20 bytes
-//   TextVertex    position, uv, face RGBA8, outline RGBA8,
-//                 params (outline width, anti-alias width, mode, softness)    40 bytes
-// Batch key: (shader, texture, stencil mode). A renderer joins the latest batch of its key
-// among the last few, provided its bounds overlap no renderer of the batches it would jump
-// over (so every pair that shares a pixel is still drawn in sorting order); otherwise it
-// starts a new batch. The frame's vertices go up in one write per format into buffers sized
-// at start, and a draw sets only the GL state that changed. Sprite masks are drawn first
-// into the stencil (only their opaque pixels); renderers that interact with masks test it.
+// Sprites and text share one shader (Graphics.cpp). Vertices come in two streams: position
+// (world), uv and colour RGBA8 for every vertex, 20 bytes; outline RGBA8 and params (outline
+// width, anti-alias width, mode and texture slot, softness), 20 bytes more, only in a draw
+// that holds text or a second texture. A draw samples up to two textures, each vertex naming
+// its slot, so text beside the sprites of a page, or two pages in turn, need no draw calls
+// of their own.
+// Batch key: the stencil mode, and room for the renderer's texture among the slots (a draw
+// takes a second texture only while it covers under half the view, as each of its fragments
+// then reads both; its program has the text path only when it holds text). A renderer joins
+// the latest batch that takes it among the last few, provided its bounds overlap no renderer
+// of the batches it would jump over (so every pair that shares a pixel is still drawn in
+// sorting order); otherwise it starts a new batch. The frame's vertices go up batch after
+// batch into buffers sized at start, and a draw sets only the GL state that changed. Sprite
+// masks are drawn first into the stencil (only their opaque pixels); renderers that interact
+// with masks test it.
 
 #include <string>
 #include <vector>
@@ -27,10 +32,11 @@ class Renderer;
 // One draw call of the last pass, for tools that explain a frame's batching. `first` is only
 // valid until the scene changes.
 struct BatchInfo {
-  bool text = false;
-  unsigned texture = 0;
+  bool text = false;     // holds text
+  unsigned texture = 0;  // the first texture it draws from
   int stencil = 0;
   int renderers = 0;
+  int textures = 1;  // how many textures it draws from
   int orderLo = 0, orderHi = 0;
   const Renderer* first = nullptr;
 };

@@ -133,18 +133,6 @@ void Node::RefreshActive() {
   for (size_t i = 0; i < children_.size(); i++) children_[i]->RefreshActive();
 }
 
-void Node::SetLocalPosition(Vec3 p) {
-  if (pos_ == p) return;
-  pos_ = p;
-  MarkDirty();
-}
-
-void Node::SetLocalRotation(float degrees) {
-  if (rot_ == degrees) return;
-  rot_ = degrees;
-  MarkDirty();
-}
-
 void Node::SetLocalScale(Vec3 s) {
   if (scale_ == s) return;
   scale_ = s;
@@ -158,12 +146,10 @@ void Node::MarkDirty() {
   for (auto& c : children_) c->MarkDirty();
 }
 
-const Affine& Node::World() const {
-  if (dirty_) {
-    Affine local = Affine::TRS(pos_, rot_, scale_);
-    world_ = parent_ ? parent_->World() * local : local;
-    dirty_ = false;
-  }
+const Affine& Node::Refresh() const {
+  Affine local = Affine::TRS(pos_, rot_, scale_);
+  world_ = parent_ ? parent_->World() * local : local;
+  dirty_ = false;
   return world_;
 }
 

@@ -42,16 +42,25 @@ class Node : public Object {
   void SetActive(bool on);
 
   // Local transform
+  // Set every frame for whatever moves: kept inline, and a node already dirty stops there.
   Vec3 LocalPosition() const { return pos_; }
-  void SetLocalPosition(Vec3 p);
+  void SetLocalPosition(Vec3 p) {
+    if (pos_ == p) return;
+    pos_ = p;
+    if (!dirty_) MarkDirty();
+  }
   float LocalRotation() const { return rot_; }  // degrees, counter-clockwise
-  void SetLocalRotation(float degrees);
+  void SetLocalRotation(float degrees) {
+    if (rot_ == degrees) return;
+    rot_ = degrees;
+    if (!dirty_) MarkDirty();
+  }
   Vec3 LocalScale() const { return scale_; }
   void SetLocalScale(Vec3 s);
   void SetLocalScale(float s) { SetLocalScale({s, s, 1}); }
 
   // World transform
-  const Affine& World() const;
+  const Affine& World() const { return dirty_ ? Refresh() : world_; }
   Vec3 Position() const;
   void SetPosition(Vec3 world);
   float Rotation() const;  // world rotation in degrees
@@ -102,6 +111,7 @@ class Node : public Object {
   explicit Node(std::string n) : name(std::move(n)) {}
   void Attach(std::unique_ptr<Component> c);
   void MarkDirty();
+  const Affine& Refresh() const;
   void RefreshActive();
   void Teardown();  // OnDisable/OnDestroy of the whole subtree, before deletion
   std::unique_ptr<Node> Detach();

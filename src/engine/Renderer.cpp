@@ -22,7 +22,7 @@ void Remove(std::vector<T*>& v, T* p) {
 }
 }  // namespace
 
-Renderer::Renderer() { Renderers().push_back(this); }
+Renderer::Renderer(Kind kind) : kind_(kind) { Renderers().push_back(this); }
 Renderer::~Renderer() { Remove(Renderers(), this); }
 const std::vector<Renderer*>& Renderer::All() { return Renderers(); }
 

@@ -25,13 +25,22 @@ class Renderer : public Component {
   // Every renderer alive, in creation order (the draw pass filters and sorts).
   static const std::vector<Renderer*>& All();
 
+  // Which kind of renderer this is: the draw pass asks for every renderer every frame, and a
+  // tag costs less than a cast.
+  enum class Kind : uint8_t { Sprite, Text };
+  Kind GetKind() const { return kind_; }
+
  protected:
-  Renderer();
+  explicit Renderer(Kind kind);
   ~Renderer() override;
+
+ private:
+  Kind kind_;
 };
 
 class SpriteRenderer : public Renderer {
  public:
+  SpriteRenderer() : Renderer(Kind::Sprite) {}
   std::shared_ptr<Sprite> sprite;
   Color color;
   bool flipX = false, flipY = false;
@@ -62,6 +71,7 @@ enum class TextAlign { Center, Left, Right };
 // font's distance range, -1..1 (0.5 of outline reaches half the range beyond the edge).
 class TextRenderer : public Renderer {
  public:
+  TextRenderer() : Renderer(Kind::Text) {}
   std::string text;
   std::shared_ptr<Font> font;
   float fontSize = 10;

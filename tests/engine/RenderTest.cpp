@@ -151,43 +151,107 @@ TEST_F(RenderTest, OutlinedTextAndTextsDoNotShareOutlines) {
   EXPECT_FALSE(outline) << "the other text keeps no outline";
 }
 
-TEST_F(RenderTest, SameTextureSpritesBatchIntoOneDrawCall) {
+TEST_F(RenderTest, SpritesOfTwoTexturesShareADrawAndAThirdSplitsIt) {
   for (int i = 0; i < 500; i++) Quad({i * 0.005f - 1, 0}, {0.1f, 0.1f}, {1, 1, 1, 1}, i % 2 ? 4 : 2);
   Draw();
   EXPECT_EQ(Graphics::Stats().drawCalls, 1);
   EXPECT_EQ(Graphics::Stats().quads, 500);
-  auto* other = Node::Create("o")->Add<SpriteRenderer>();
-  other->sprite = dot;
-  other->sortingOrder = 3;  // between the two runs: splits them
+  auto add = [](const std::shared_ptr<Sprite>& s, int order) {
+    auto* r = Node::Create("o")->Add<SpriteRenderer>();
+    r->sprite = s;
+    r->sortingOrder = order;
+  };
+  add(dot, 3);  // between the two runs: a second texture takes the draw's other slot
   Draw();
-  EXPECT_EQ(Graphics::Stats().drawCalls, 3);
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  add(round, 3);  // a third has no slot left: a second draw, which the later run joins
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 2);
 }
 
-// A renderer joins an earlier batch of its texture only past renderers it does not overlap:
-// white quads (texture A) and a dot (texture B) in sorting order white, dot, white.
+// Text draws in the sprites' draws, in sorting order: a quad, a text over it, a quad over the
+// text, all in one draw, and each covers what is below it.
+TEST_F(RenderTest, TextSharesTheSpritesDrawInSortingOrder) {
+  auto font = Resources::LoadFont("QM/Fonts/LilitaOne SDF");
+  ASSERT_NE(font, nullptr) << "baked font";
+  Quad({0, 0}, {2, 1.2f}, {1, 0, 0, 1}, 1);
+  auto* t = Node::Create("t")->Add<TextRenderer>();
+  t->font = font;
+  t->text = "II";
+  t->fontSize = 15;
+  t->color = {0, 1, 0, 1};
+  t->sortingOrder = 2;
+  Quad({0.5f, 0}, {1, 1.2f}, {0, 0, 1, 1}, 3);  // hides the right half of the text
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  bool greenLeft = false, greenRight = false;
+  for (float x = -0.98f; x < 0.98f; x += 0.02f) {
+    bool green = Near(At(x, 0), 0, 255, 0, 30);
+    (x < 0 ? greenLeft : greenRight) |= green;
+  }
+  EXPECT_TRUE(greenLeft) << "the text over the red quad";
+  EXPECT_FALSE(greenRight) << "the blue quad over the text";
+  EXPECT_TRUE(Near(At(0.95f, 0.5f), 0, 0, 255));
+  EXPECT_TRUE(Near(At(-0.95f, 0.5f), 255, 0, 0));
+}
+
+// A draw that already covers half the view takes no second texture: every fragment of a
+// draw with two reads both.
+TEST_F(RenderTest, ADrawOverHalfTheViewKeepsToOneTexture) {
+  Quad({0, 0}, {2, 2}, {1, 0, 0, 1}, 1);  // a quarter of the 4 x 4 view
+  auto* d = Node::Create("d")->Add<SpriteRenderer>();
+  d->sprite = dot;
+  d->sortingOrder = 2;
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  Scene::Clear();
+  cam = Node::Create("cam")->Add<Camera>();
+  cam->orthoSize = 2;
+  cam->target = rt.get();
+  Quad({0, 0}, {4, 4}, {1, 0, 0, 1}, 1);  // the whole view
+  d = Node::Create("d")->Add<SpriteRenderer>();
+  d->sprite = dot;
+  d->sortingOrder = 2;
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 2);
+  EXPECT_TRUE(Near(At(0, 0), 255, 255, 255)) << "the dot over the quad";
+}
+
+// A renderer joins an earlier draw that has its texture only past renderers it does not
+// overlap: draws {A: red quad, B: dot} and {C, D} (two sprites at the dot), then a blue quad
+// of A. Drawn in sorting order the blue quad stays on top wherever it sits.
 TEST_F(RenderTest, ABatchIsJoinedOnlyPastRenderersThatDoNotOverlap) {
   struct Case {
     const char* what;
-    float lastX;  // where the last white quad sits; the dot covers x in -0.5..0.5
+    float lastX;  // where the blue quad sits; the sprites of C and D cover x in -0.5..0.5
     int drawCalls;
   };
   const Case cases[] = {
-      {"apart: the last quad joins the first", 1.4f, 2},
-      {"over the dot: the last quad is drawn after it", 0.0f, 3},
-      {"over the dot's edge", 0.6f, 3},
+      {"apart: the blue quad joins the first draw", 1.4f, 2},
+      {"over the sprites: the blue quad is drawn after them", 0.0f, 3},
+      {"over their edge", 0.6f, 3},
   };
-  for (const Case& c : cases) {
+  auto other = [](uint8_t g) {
+    std::vector<uint8_t> px(64, g);
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return Sprite::Create(Texture::Create(4, 4, px), {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+  };
+  auto c = other(255), d = other(200);
+  for (const Case& k : cases) {
     Quad({-1.4f, 0}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
-    auto* d = Node::Create("d")->Add<SpriteRenderer>();
-    d->sprite = dot;
-    d->color = {0, 1, 0, 1};
-    d->sortingOrder = 2;
-    Quad({c.lastX, 0.35f}, {0.6f, 0.6f}, {0, 0, 1, 1}, 3);
+    int order = 2;
+    for (const auto& s : {dot, c, d}) {
+      auto* r = Node::Create("s")->Add<SpriteRenderer>();
+      r->sprite = s;
+      r->color = {0, 1, 0, 1};
+      r->sortingOrder = order++;
+    }
+    Quad({k.lastX, 0.35f}, {0.6f, 0.6f}, {0, 0, 1, 1}, 5);
     Draw();
-    EXPECT_EQ(Graphics::Stats().drawCalls, c.drawCalls) << c.what;
-    EXPECT_TRUE(Near(At(-1.4f, 0), 255, 0, 0)) << c.what;
-    EXPECT_TRUE(Near(At(c.lastX, 0.35f), 0, 0, 255)) << c.what << ": the later quad stays on top";
-    EXPECT_TRUE(Near(At(0, -0.3f), 0, 255, 0)) << c.what;
+    EXPECT_EQ(Graphics::Stats().drawCalls, k.drawCalls) << k.what;
+    EXPECT_TRUE(Near(At(-1.4f, 0), 255, 0, 0)) << k.what;
+    EXPECT_TRUE(Near(At(k.lastX, 0.35f), 0, 0, 255)) << k.what << ": the later quad stays on top";
+    EXPECT_TRUE(Near(At(0, -0.3f), 0, 200, 0, 10)) << k.what;
     Scene::Clear();
     cam = Node::Create("cam")->Add<Camera>();
     cam->orthoSize = 2;

@@ -33,14 +33,19 @@ void Stats::Tick() {
   if (enabled && draws > mostDraws && draws > ManyDraws)
     Log::Info("[Stats] batches of a new most: " + Batches());
   mostDraws = std::max(mostDraws, draws);
+  screenDraws = std::max(screenDraws, draws);
   if (enabled && ms > SlowMs) Log::Info("[Stats] slow frame " + Line());
   if (!enabled || Time::realtime - lastLog < 1) return;
   lastLog = Time::realtime;
   Log::Info("[Stats] " + Line());
 }
 
-void Stats::Switched(const std::string& screen) {
-  if (enabled) Log::Info("[Stats] " + screen + ": " + Line());
+void Stats::Switched(const std::string& next) {
+  if (enabled && !screen.empty())
+    Log::Info("[Stats] " + screen + " took at most " + std::to_string(screenDraws) + " draw calls a frame");
+  screen = next;
+  screenDraws = 0;
+  if (enabled) Log::Info("[Stats] " + next + ": " + Line());
 }
 
 void Stats::Reset() {

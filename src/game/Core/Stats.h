@@ -3,7 +3,8 @@
 // time, draw calls, textures and their bytes, atlas pages in memory. With LUNCHBOX_STATS=1
 // they are logged once a second of real time and at every screen switch. The worst frame
 // and the most draw calls since the last Reset are kept for the autoplay bot's report. A frame
-// that sets a new most above 9 draw calls logs its batches, so the cause can be read.
+// that sets a new most above 9 draw calls logs its batches, so the cause can be read. At a
+// switch the screen that ends logs the most draw calls any of its frames took.
 
 #include <string>
 
@@ -31,4 +32,6 @@ class Stats {
  private:
   static inline double lastLog = 0;
   static inline bool skip = false;
+  static inline std::string screen;  // the screen shown, and the most draws of its frames
+  static inline int screenDraws = 0;
 };
