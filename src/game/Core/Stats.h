@@ -15,7 +15,7 @@ class Stats {
   // Once per frame, from the shell: takes in the previous frame's figures.
   static void Tick();
   // The line for the screen just built.
-  static void Switched(const std::string& screen);
+  static void Switched(const std::string& next);
   static void Reset();
   // The frame under way does work the game never does (a bot's screenshot): leave it out.
   static void Skip() { skip = true; }
