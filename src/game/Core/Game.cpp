@@ -17,8 +17,11 @@
 #include "Level/LevelScreen.h"
 #include "Screens/Intro.h"
 #include "Screens/LoadingScreen.h"
+#include "Screens/MapScreen.h"
+#include "Screens/MenuScreen.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
+#include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
@@ -88,6 +91,10 @@ Seq Game::Switch(View* next, bool fade) {
     v->root = v->node;
     v->SetEnabled(true);
     Log::Info("[QM] screen " + Demangle(typeid(*v).name()));
+    // The loading screen warms the way through the menu to the map; any other screen ends
+    // that, so the album or a level does not hold the map's pages.
+    if (!dynamic_cast<LoadingScreen*>(v) && !dynamic_cast<MenuScreen*>(v) && !dynamic_cast<MapScreen*>(v))
+      Art::ReleaseKept();
     try {
       v->Build();
     } catch (const std::exception& e) {
@@ -102,6 +109,7 @@ Seq Game::Switch(View* next, bool fade) {
   eng::Resources::SetAsync(false);
   // The new screen holds what it shows; pages only the old one used can go now.
   Art::Trim();
+  eng::App::ReleaseFreedMemory();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));
   if (fade) co_await FadeTo(0, 0.25f);
   else SetFade(0);
