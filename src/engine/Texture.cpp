@@ -18,7 +18,7 @@ namespace {
 uint64_t gGeneration = 1;
 TextureTotals gTotals;
 
-size_t GpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
+size_t GpuBytes(int w, int h, const TextureOptions& opt) { return size_t(w) * size_t(h) * (opt.alphaOnly ? 1 : 4); }
 
 }  // namespace
 
@@ -125,10 +125,10 @@ bool Texture::Reload() const {
 void Texture::SetGL(unsigned id) {
   if (gl_ && !id) {
     gTotals.uploaded--;
-    gTotals.gpuBytes -= GpuBytes(width_, height_);
+    gTotals.gpuBytes -= GpuBytes(width_, height_, opt_);
   } else if (!gl_ && id) {
     gTotals.uploaded++;
-    gTotals.gpuBytes += GpuBytes(width_, height_);
+    gTotals.gpuBytes += GpuBytes(width_, height_, opt_);
   }
   gl_ = id;
 }
@@ -182,7 +182,13 @@ unsigned Texture::GLId() {
   }
   glBindTexture(GL_TEXTURE_2D, gl_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  if (opt_.alphaOnly) {
+    std::vector<uint8_t> alpha(size_t(width_) * height_);
+    for (size_t i = 0; i < alpha.size(); i++) alpha[i] = pixels_[i * 4 + 3];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width_, height_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  }
   GLint mag = opt_.linear ? GL_LINEAR : GL_NEAREST;
   GLint min = opt_.mipmaps ? (opt_.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
   if (opt_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);

@@ -84,17 +84,21 @@ Seq Game::Switch(View* next, bool fade) {
   Btn::TopLayer = 0;
   Popup::CloseAll();
   co_await NextFrame();  // the old screen is really gone now
+  // The loading screen warms the way through the menu to the map; any other screen ends
+  // that, so the album or a level does not hold the map's pages.
+  View* v = nextRef.Get();
+  if (v && !dynamic_cast<LoadingScreen*>(v) && !dynamic_cast<MenuScreen*>(v) && !dynamic_cast<MapScreen*>(v))
+    Art::ReleaseKept();
+  // The old screen's pages go before the new one's load, so the two are never resident
+  // together; a page both show decodes again, behind the fader.
+  Art::Trim();
 
   eng::Resources::SetAsync(AsyncLoads);
-  if (View* v = nextRef.Get()) {
+  if (v) {
     current = v;
     v->root = v->node;
     v->SetEnabled(true);
     Log::Info("[QM] screen " + Demangle(typeid(*v).name()));
-    // The loading screen warms the way through the menu to the map; any other screen ends
-    // that, so the album or a level does not hold the map's pages.
-    if (!dynamic_cast<LoadingScreen*>(v) && !dynamic_cast<MenuScreen*>(v) && !dynamic_cast<MapScreen*>(v))
-      Art::ReleaseKept();
     try {
       v->Build();
     } catch (const std::exception& e) {
@@ -107,7 +111,7 @@ Seq Game::Switch(View* next, bool fade) {
   for (double t0 = Time::realtime; eng::Resources::Pending() > 0 && Time::realtime - t0 < PageWait;)
     co_await NextFrame();
   eng::Resources::SetAsync(false);
-  // The new screen holds what it shows; pages only the old one used can go now.
+  // What Build loaded only to look at (sizes, checks) can go too.
   Art::Trim();
   eng::App::ReleaseFreedMemory();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));
