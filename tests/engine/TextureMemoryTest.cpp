@@ -74,6 +74,17 @@ TEST_F(TextureMemoryTest, UploadedPagesKeepNoCpuCopyButStillAnswerAlpha) {
   EXPECT_EQ(eng::Texture::Totals().gpuBytes, before.gpuBytes) << "its GL texture went with it";
 }
 
+TEST_F(TextureMemoryTest, AFontAtlasTakesOneByteAPixelOnTheGpuAndNoneInMemory) {
+  if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
+  auto font = Resources::LoadFont("QM/Fonts/LilitaOne SDF");
+  ASSERT_NE(font, nullptr);
+  auto& atlas = *font->atlas;
+  eng::TextureTotals before = eng::Texture::Totals();
+  EXPECT_NE(atlas.GLId(), 0u);
+  EXPECT_TRUE(atlas.Pixels().empty());
+  EXPECT_EQ(eng::Texture::Totals().gpuBytes, before.gpuBytes + size_t(atlas.Width()) * atlas.Height());
+}
+
 TEST_F(TextureMemoryTest, AsyncPagesDecodeOnAWorkerAndArriveAtPump) {
   Resources::SetAsync(true);
   auto a = Resources::LoadSprite("QM/Art/b_album");
