@@ -33,6 +33,20 @@ namespace {
 // As close to process start as static initialisation gets.
 const Uint64 gProcessStart = SDL_GetPerformanceCounter();
 
+// Set before any thread allocates (page decoders may start before Init).
+bool SetUpMalloc() {
+#if defined(__GLIBC__)
+  // Pixel buffers (whole pages) get mappings of their own, so that freeing one returns it at
+  // once; glibc would otherwise raise this threshold to the largest block ever freed and keep
+  // later pages in heaps that seldom shrink.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // The driver's and the decoders' threads share two heaps instead of one each.
+  mallopt(M_ARENA_MAX, 2);
+#endif
+  return true;
+}
+const bool gMallocSetUp = SetUpMalloc();
+
 struct State {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
@@ -147,12 +161,7 @@ bool App::Init(const AppOptions& opt) {
   auto& s = S();
   s.opt = opt;
   s.offscreen = opt.offscreen || !HasDisplay();
-#if defined(__GLIBC__)
-  // Pixel buffers (whole pages) get mappings of their own, so that freeing one returns it at
-  // once; glibc would otherwise raise this threshold to the largest block ever freed and keep
-  // later pages in heaps that seldom shrink.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
+
   if (s.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
