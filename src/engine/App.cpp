@@ -40,8 +40,6 @@ bool SetUpMalloc() {
   // once; glibc would otherwise raise this threshold to the largest block ever freed and keep
   // later pages in heaps that seldom shrink.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  // The driver's and the decoders' threads share two heaps instead of one each.
-  mallopt(M_ARENA_MAX, 2);
 #endif
   return true;
 }
