@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "LevelWorld.h"
 #include "Core/Fx.h"
+#include "LevelWorld.h"
 #include "Mechanics/BoardTray.h"
 
 namespace {

@@ -60,7 +60,8 @@ void ReadStats(const std::string& log, CourseFigures& out) {
 CourseFigures RunCourse(const std::string& levels) {
   CourseFigures f;
   auto out = std::filesystem::temp_directory_path() / ("lunchbox_memory_bench_" + std::to_string(getpid()));
-  std::vector<std::string> args{LUNCHBOX_BIN, "--autoplay", levels + ":fast", "--res", "1080x2400", "--out", out};
+  std::vector<std::string> args{LUNCHBOX_BIN, "--autoplay", levels + ":fast", "--res", "1080x2400",
+                                "--out",      out};
   std::vector<std::string> envText;
   for (char** e = environ; *e; e++)
     if (std::strncmp(*e, "LUNCHBOX_STATS=", 15) != 0) envText.emplace_back(*e);
@@ -128,10 +129,12 @@ BENCHMARK(CourseMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 const bool gSummary = bench::OnSummary([] {
   if (gCourse.peakRssMb <= 0) return;
-  std::printf("\nCourse memory at 1080 x 2400: peak resident %.0f MB (goal under 300, aiming at 150); "
-              "textures at most %.1f MB (goal under 100 on any screen)\n",
-              gCourse.peakRssMb, gCourse.gpuMb);
-  for (auto& [screen, mb] : gCourse.gpuMbByScreen) std::printf("  %-16s %6.1f MB of textures at most\n", screen.c_str(), mb);
+  std::printf(
+      "\nCourse memory at 1080 x 2400: peak resident %.0f MB (goal under 300, aiming at 150); "
+      "textures at most %.1f MB (goal under 100 on any screen)\n",
+      gCourse.peakRssMb, gCourse.gpuMb);
+  for (auto& [screen, mb] : gCourse.gpuMbByScreen)
+    std::printf("  %-16s %6.1f MB of textures at most\n", screen.c_str(), mb);
 });
 
 }  // namespace

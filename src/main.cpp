@@ -169,8 +169,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (opt->seed) eng::Random::Seed(*opt->seed);
-  else if (const char* s = std::getenv("LUNCHBOX_SEED"); s && *s) eng::Random::Seed(uint32_t(std::strtoul(s, nullptr, 10)));
+  if (opt->seed)
+    eng::Random::Seed(*opt->seed);
+  else if (const char* s = std::getenv("LUNCHBOX_SEED"); s && *s)
+    eng::Random::Seed(uint32_t(std::strtoul(s, nullptr, 10)));
   eng::Resources::SetRoot(ResourceFolder(argv[0]));
   eng::Prefs::Open(eng::Platform::PersistentDataPath());
 
@@ -228,8 +230,10 @@ int main(int argc, char** argv) {
   eng::App::afterRender = [&] {
     framesRun++;
     if (!opt->shot.empty() && framesRun == opt->frames) {
-      if (eng::Graphics::Screenshot(*cam, opt->shot)) std::printf("screenshot: %s\n", opt->shot.c_str());
-      else exitCode = 1;
+      if (eng::Graphics::Screenshot(*cam, opt->shot))
+        std::printf("screenshot: %s\n", opt->shot.c_str());
+      else
+        exitCode = 1;
     }
   };
   eng::App::Run(opt->frames);

@@ -1,7 +1,7 @@
 #include "engine/App.h"
 
-#include <SDL2/SDL.h>
 #include <GLES2/gl2.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
-#include "engine/Resources.h"
 #include "engine/RenderTarget.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
@@ -110,7 +110,8 @@ void PollEvents() {
         if (e.window.event == SDL_WINDOWEVENT_RESTORED) Scene::NotifyAppPause(false);
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) Input::BackKey();
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+          Input::BackKey();
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID) {
@@ -132,9 +133,12 @@ void PollEvents() {
       case SDL_FINGERUP: {
         Vec2 p = ToCameraPixels(e.tfinger.x * Screen::width, e.tfinger.y * Screen::height);
         long long id = (long long)e.tfinger.fingerId;
-        if (e.type == SDL_FINGERDOWN) Input::TouchDown(id, p);
-        else if (e.type == SDL_FINGERMOTION) Input::TouchMove(id, p);
-        else Input::TouchUp(id, p);
+        if (e.type == SDL_FINGERDOWN)
+          Input::TouchDown(id, p);
+        else if (e.type == SDL_FINGERMOTION)
+          Input::TouchMove(id, p);
+        else
+          Input::TouchUp(id, p);
         break;
       }
       default: break;
@@ -174,8 +178,9 @@ bool App::Init(const AppOptions& opt) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (s.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
   bool small = s.offscreen && opt.surfaceWidth > 0 && opt.surfaceHeight > 0;
-  s.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              small ? opt.surfaceWidth : opt.width, small ? opt.surfaceHeight : opt.height, flags);
+  s.window =
+      SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       small ? opt.surfaceWidth : opt.width, small ? opt.surfaceHeight : opt.height, flags);
   if (!s.window) {
     Log::Error(std::string("[App] window: ") + SDL_GetError());
     return false;
@@ -241,7 +246,8 @@ void App::Frame() {
   if (!s.presented && Graphics::Stats().drawCalls > 0 && Graphics::Stats().waiting == 0) {
     s.presented = true;
     if (const char* e = std::getenv("LUNCHBOX_STARTUP"); e && *e) {
-      double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
+      double ms = double(SDL_GetPerformanceCounter() - gProcessStart) * 1000.0 /
+                  double(SDL_GetPerformanceFrequency());
       Log::Info("[App] first picture presented after " + std::to_string(ms) + " ms");
     }
   }

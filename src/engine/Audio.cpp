@@ -77,7 +77,8 @@ void QuietSoundLibraries() {
   // The same library OpenAL Soft loads for its ALSA backend; kept loaded with the handler.
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
-    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(IgnoreAlsaError);
 #endif
 }
 

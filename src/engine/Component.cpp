@@ -25,8 +25,10 @@ void Component::RefreshState() {
   bool live = active && enabled_;
   if (live == live_) return;
   live_ = live;
-  if (live) OnEnable();
-  else OnDisable();
+  if (live)
+    OnEnable();
+  else
+    OnDisable();
 }
 
 void Component::Destroy() {

@@ -482,7 +482,9 @@ void DesktopAdSdk::BuildView(View& v) {
   v.geo = g;
   v.drawnCreative = v.creative;
   float k = 2 * g.halfH / float(std::max(g.h, 1));  // world units per pixel
-  float pxPerDp = Screen::emulatedPxPerDp > 0 ? Screen::emulatedPxPerDp : Screen::dpi > 0 ? Screen::dpi / 160 : 2.75f;
+  float pxPerDp = Screen::emulatedPxPerDp > 0 ? Screen::emulatedPxPerDp
+                  : Screen::dpi > 0           ? Screen::dpi / 160
+                                              : 2.75f;
   bool banner = v.format == AdFormat::Banner;
   Vec2 dp = banner ? (IsTablet() ? TabletBanner : PhoneBanner) : MRecSize;
   float hPx = dp.y * pxPerDp, wPx = std::min(dp.x * pxPerDp, float(g.w));

@@ -36,7 +36,7 @@ struct Glyph {
   uint32_t code = 0;
   float advance = 0;
   float x = 0, y = 0, w = 0, h = 0;  // quad relative to the pen, em units, y up
-  Vec2 uv0, uv1;                      // texture coordinates of the quad's lower left and upper right
+  Vec2 uv0, uv1;                     // texture coordinates of the quad's lower left and upper right
 };
 
 class Font {
@@ -45,8 +45,8 @@ class Font {
   static std::shared_ptr<Font> Load(const std::string& basePath);
 
   std::string name;
-  float emPx = 64;      // atlas pixels per em
-  float spread = 8;     // distance range in atlas pixels
+  float emPx = 64;                                              // atlas pixels per em
+  float spread = 8;                                             // distance range in atlas pixels
   float ascender = 0.8f, descender = -0.2f, lineHeight = 1.2f;  // em units
   std::shared_ptr<Texture> atlas;
 

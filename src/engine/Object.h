@@ -45,7 +45,10 @@ class Ref {
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Ref& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
-  void Reset() { life_.reset(); ptr_ = nullptr; }
+  void Reset() {
+    life_.reset();
+    ptr_ = nullptr;
+  }
 
  private:
   std::shared_ptr<detail::Life> life_;

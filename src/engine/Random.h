@@ -12,9 +12,9 @@ namespace eng {
 class Random {
  public:
   static void Seed(uint32_t seed);
-  static uint32_t Raw();                   // the generator's next 32 raw bits
-  static float Value();                    // 0..1 inclusive
-  static float Range(float lo, float hi);  // lo..hi inclusive
+  static uint32_t Raw();                      // the generator's next 32 raw bits
+  static float Value();                       // 0..1 inclusive
+  static float Range(float lo, float hi);     // lo..hi inclusive
   static int Range(int lo, int hiExclusive);  // lo when hiExclusive <= lo
   static bool Chance(float p) { return Value() < p; }
 };

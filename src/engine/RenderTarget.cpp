@@ -22,7 +22,8 @@ RenderTarget::RenderTarget(int width, int height) : width_(width), height_(heigh
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_);
   ok_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (!ok_) Log::Error("[Gfx] render target " + std::to_string(width) + "x" + std::to_string(height) + " incomplete");
+  if (!ok_)
+    Log::Error("[Gfx] render target " + std::to_string(width) + "x" + std::to_string(height) + " incomplete");
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   texture_ = Texture::WrapGL(color_, width, height);
 }

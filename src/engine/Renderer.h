@@ -80,7 +80,7 @@ class TextRenderer : public Renderer {
   Bounds TextBounds();
 
   struct Quad {
-    Vec2 p0, p1;    // local corners, lower left and upper right
+    Vec2 p0, p1;  // local corners, lower left and upper right
     Vec2 uv0, uv1;
   };
   const std::vector<Quad>& Quads();

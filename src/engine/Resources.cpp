@@ -36,7 +36,7 @@ struct State {
   std::vector<std::weak_ptr<Texture>> pages;
   std::map<std::string, AtlasEntry> sprites;
   std::map<std::string, std::shared_ptr<Sprite>> prefetched;  // until loaded
-  std::vector<std::string> missing;  // in the order first met
+  std::vector<std::string> missing;                           // in the order first met
   bool audioChecked = false;
 };
 
@@ -239,7 +239,9 @@ const std::vector<std::string>& Resources::Missing() { return S().missing; }
 
 const std::string& Resources::Root() { return S().root; }
 
-std::string Resources::PathOf(const std::string& key, const std::string& ext) { return S().root + "/" + key + ext; }
+std::string Resources::PathOf(const std::string& key, const std::string& ext) {
+  return S().root + "/" + key + ext;
+}
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
   const std::string prefix = "QM/Art/";

@@ -36,8 +36,8 @@ class Seq {
 
   struct promise_type {
     WaitKind kind = WaitKind::None;
-    int frame = 0;          // frame in which the wait began (EndOfFrame: frame to resume in)
-    double until = 0;       // target time of GameTime / RealTime waits
+    int frame = 0;     // frame in which the wait began (EndOfFrame: frame to resume in)
+    double until = 0;  // target time of GameTime / RealTime waits
     std::function<bool()> pred;
     promise_type* child = nullptr;  // nested sequence being awaited
     promise_type* parent = nullptr;
@@ -94,7 +94,9 @@ inline WaitAwaiter Wait(float seconds) { return WaitAwaiter(WaitKind::GameTime, 
 // Resumes once `seconds` of real time have passed, whatever the time scale.
 inline WaitAwaiter WaitReal(float seconds) { return WaitAwaiter(WaitKind::RealTime, seconds); }
 // Resumes in the first later frame in which `pred` is true.
-inline WaitAwaiter Until(std::function<bool()> pred) { return WaitAwaiter(WaitKind::Until, 0, std::move(pred)); }
+inline WaitAwaiter Until(std::function<bool()> pred) {
+  return WaitAwaiter(WaitKind::Until, 0, std::move(pred));
+}
 // Resumes after this frame has been rendered (before it is presented): for screenshots.
 inline WaitAwaiter EndOfFrame() { return WaitAwaiter(WaitKind::EndOfFrame); }
 

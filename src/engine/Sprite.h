@@ -19,8 +19,8 @@ struct SpriteBorder {
 struct Sprite {
   std::string name;
   std::shared_ptr<Texture> texture;
-  Rect rect;                   // texture pixels, origin at the lower left
-  Vec2 pivot{0.5f, 0.5f};      // 0..1 within rect
+  Rect rect;               // texture pixels, origin at the lower left
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 within rect
   float pixelsPerUnit = 100;
   SpriteBorder border;
 

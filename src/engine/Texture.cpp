@@ -18,7 +18,9 @@ namespace {
 uint64_t gGeneration = 1;
 TextureTotals gTotals;
 
-size_t GpuBytes(int w, int h, const TextureOptions& opt) { return size_t(w) * size_t(h) * (opt.alphaOnly ? 1 : 4); }
+size_t GpuBytes(int w, int h, const TextureOptions& opt) {
+  return size_t(w) * size_t(h) * (opt.alphaOnly ? 1 : 4);
+}
 
 }  // namespace
 
@@ -32,9 +34,9 @@ std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& w, int& h
   std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
   spng_ihdr ihdr{};
   size_t size = 0;
-  if (!ctx || spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) ||
-      spng_get_ihdr(ctx.get(), &ihdr) || ihdr.height == 0 || ihdr.width > size_t(INT32_MAX) / 4 ||
-      ihdr.height > size_t(INT32_MAX) || spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
+  if (!ctx || spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) || spng_get_ihdr(ctx.get(), &ihdr) ||
+      ihdr.height == 0 || ihdr.width > size_t(INT32_MAX) / 4 || ihdr.height > size_t(INT32_MAX) ||
+      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
     return {};
   if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
     return {};
@@ -73,7 +75,8 @@ Texture::Texture() { gTotals.count++; }
 
 TextureTotals Texture::Totals() { return gTotals; }
 
-std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint8_t> rgba, TextureOptions opt) {
+std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint8_t> rgba,
+                                         TextureOptions opt) {
   auto t = std::shared_ptr<Texture>(new Texture());
   t->width_ = width;
   t->height_ = height;
@@ -93,7 +96,8 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, TextureOptions o
   return t;
 }
 
-std::shared_ptr<Texture> Texture::Pending(const std::string& path, int width, int height, TextureOptions opt) {
+std::shared_ptr<Texture> Texture::Pending(const std::string& path, int width, int height,
+                                          TextureOptions opt) {
   auto t = std::shared_ptr<Texture>(new Texture());
   t->width_ = width;
   t->height_ = height;

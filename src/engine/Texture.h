@@ -11,8 +11,8 @@
 namespace eng {
 
 struct TextureOptions {
-  bool linear = true;   // bilinear filtering, else nearest
-  bool clamp = true;    // clamp to edge, else repeat
+  bool linear = true;  // bilinear filtering, else nearest
+  bool clamp = true;   // clamp to edge, else repeat
   bool mipmaps = false;
   // Keep the CPU copy after upload. Without it, a texture loaded from a file frees its pixels
   // once they are on the GPU and decodes the file again if they are ever needed.
@@ -24,10 +24,10 @@ struct TextureOptions {
 
 // What textures hold right now, over all of them.
 struct TextureTotals {
-  int count = 0;         // live textures
-  size_t cpuBytes = 0;   // pixels held in memory
-  int uploaded = 0;      // textures with a GL name
-  size_t gpuBytes = 0;   // pixels uploaded (width x height x 4 each, x 1 alpha only)
+  int count = 0;        // live textures
+  size_t cpuBytes = 0;  // pixels held in memory
+  int uploaded = 0;     // textures with a GL name
+  size_t gpuBytes = 0;  // pixels uploaded (width x height x 4 each, x 1 alpha only)
 };
 
 class Texture {
@@ -39,7 +39,8 @@ class Texture {
   static std::shared_ptr<Texture> Load(const std::string& path, TextureOptions opt = {});
   // A texture of `path` whose pixels are being decoded elsewhere: it draws nothing until Fill
   // gives it them (or a pixel is asked for, which decodes the file at once).
-  static std::shared_ptr<Texture> Pending(const std::string& path, int width, int height, TextureOptions opt = {});
+  static std::shared_ptr<Texture> Pending(const std::string& path, int width, int height,
+                                          TextureOptions opt = {});
   // Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure. Any thread.
   static std::vector<uint8_t> Decode(const std::string& path, int& width, int& height);
   ~Texture();

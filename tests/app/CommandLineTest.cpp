@@ -56,9 +56,15 @@ struct CommandLine : testing::Test {
 }  // namespace
 
 TEST_F(CommandLine, BadFlagsGiveUsageAndExitCodeTwo) {
-  for (auto args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"--res"}, {"--res", "1080"}, {"--res", "0x100"}, {"--frames", "-3"},
-           {"--insets", "a,b"}, {"--seed", "x"}, {"--level", "0"}, {"--level", "17"}}) {
+  for (auto args : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                         {"--res"},
+                                                         {"--res", "1080"},
+                                                         {"--res", "0x100"},
+                                                         {"--frames", "-3"},
+                                                         {"--insets", "a,b"},
+                                                         {"--seed", "x"},
+                                                         {"--level", "0"},
+                                                         {"--level", "17"}}) {
     EXPECT_EQ(RunGame(args, dir), 2) << args[0];
   }
   EXPECT_EQ(RunGame({"--help"}, dir), 0);
@@ -66,7 +72,10 @@ TEST_F(CommandLine, BadFlagsGiveUsageAndExitCodeTwo) {
 
 TEST_F(CommandLine, OffscreenRunWritesAScreenshotOfTheEmulatedSizeAndSaves) {
   fs::path shot = dir / "shot.png";
-  ASSERT_EQ(RunGame({"--res", "360x640", "--insets", "20,10", "--frames", "5", "--shot", shot.string(), "--seed", "3"}, dir), 0);
+  ASSERT_EQ(RunGame({"--res", "360x640", "--insets", "20,10", "--frames", "5", "--shot", shot.string(),
+                     "--seed", "3"},
+                    dir),
+            0);
   int w = 0, h = 0, n = 0;
   unsigned char* img = stbi_load(shot.c_str(), &w, &h, &n, 3);
   ASSERT_NE(img, nullptr);

@@ -13,18 +13,33 @@ namespace {
 
 struct SceneFixture : testing::Test {
   void SetUp() override { Time::Reset(); }
-  void TearDown() override { Scene::Clear(); Time::Reset(); }
+  void TearDown() override {
+    Scene::Clear();
+    Time::Reset();
+  }
   static void Frame(float dt = 1.0f / 60) { Scene::Step(dt); }
 };
 
 struct Recorder : Component {
   std::vector<std::string>* log = nullptr;
-  void Awake() override { if (log) log->push_back("awake"); }
-  void OnEnable() override { if (log) log->push_back("enable"); }
-  void Start() override { if (log) log->push_back("start"); }
-  void Update() override { if (log) log->push_back("update"); }
-  void OnDisable() override { if (log) log->push_back("disable"); }
-  void OnDestroy() override { if (log) log->push_back("destroy"); }
+  void Awake() override {
+    if (log) log->push_back("awake");
+  }
+  void OnEnable() override {
+    if (log) log->push_back("enable");
+  }
+  void Start() override {
+    if (log) log->push_back("start");
+  }
+  void Update() override {
+    if (log) log->push_back("update");
+  }
+  void OnDisable() override {
+    if (log) log->push_back("disable");
+  }
+  void OnDestroy() override {
+    if (log) log->push_back("destroy");
+  }
 };
 
 struct Host : Component {};
@@ -54,7 +69,8 @@ TEST_F(SceneFixture, LifecycleOrderAndDeactivation) {
   n->SetActive(true);
   n->Destroy();
   Frame();
-  EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "disable", "enable", "update", "disable", "destroy"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "update", "disable", "enable", "update", "disable",
+                                           "destroy"}));
 }
 
 TEST_F(SceneFixture, WorldTransformComposes) {

@@ -610,9 +610,8 @@ TEST_F(DesktopAdsTest, BannerSitsInTheReservedStrip) {
     bool emulated;
     Vec2 insets;  // emulated top and bottom insets, pixels
   } cases[] = {
-      {1080, 2400, 0, false, {}},        {1536, 2048, 0, false, {}},
-      {1080, 2400, 120, false, {}},      {1080, 2400, 0, true, {120, 60}},
-      {1536, 2048, 0, true, {120, 60}},  {720, 1280, 0, true, {}},
+      {1080, 2400, 0, false, {}},       {1536, 2048, 0, false, {}},       {1080, 2400, 120, false, {}},
+      {1080, 2400, 0, true, {120, 60}}, {1536, 2048, 0, true, {120, 60}}, {720, 1280, 0, true, {}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " device inset " << c.deviceTop

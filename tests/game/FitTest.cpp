@@ -50,8 +50,7 @@ TEST_F(FitTest, HalfHeightForScreenShapes) {
       {1920, 1080, 9.6f},  // landscape
       {720, 1280, 9.6f},   // exactly 9:16
       {100, 0, 9.6f},      // a zero height counts as one pixel
-      {1, 1, 9.6f},
-      {1080, 2400, 12.0f},
+      {1, 1, 9.6f},       {1080, 2400, 12.0f},
   };
   for (auto& c : cases) {
     Screen(c.w, c.h, 420);

@@ -191,7 +191,8 @@ TEST_F(GameTest, AScreenOffTheWayToTheMapEndsTheWarmUpsHoldOnItsPages) {
   };
   Game::Go<UsesAlbumButton>(false);
   FramesUntilIdle();
-  EXPECT_EQ(eng::Resources::PagesResident(), pages - 1) << "the map's background went, the shown button stayed";
+  EXPECT_EQ(eng::Resources::PagesResident(), pages - 1)
+      << "the map's background went, the shown button stayed";
   Game::I()->current->node->Destroy();
   Frame();
   Art::Trim();

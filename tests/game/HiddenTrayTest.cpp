@@ -65,7 +65,8 @@ struct UncoverTest : LevelFixture {
     return out;
   }
   // Every place of `food` is filled, and each piece of `from` lies in a place of its own.
-  static void ExpectPackedOnceEach(const Box& box, const std::string& food, const std::vector<Ref<Food>>& from) {
+  static void ExpectPackedOnceEach(const Box& box, const std::string& food,
+                                   const std::vector<Ref<Food>>& from) {
     EXPECT_EQ(box.AnyFree(food), nullptr);
     std::set<const Slot*> seen;
     for (const Ref<Food>& r : from) {

@@ -197,7 +197,6 @@ struct LevelFixture : SaveFixture, FrameSteps {
     return nullptr;
   }
 
-
   // The finger, in world coordinates, one event per frame.
   static void Down(Vec3 w) {
     Frame([&] { eng::Input::TouchDown(1, Px(w)); });

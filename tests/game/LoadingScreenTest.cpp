@@ -248,7 +248,8 @@ TEST_F(LoadingScreenTest, WarmsEverySpriteTheMenuAndTheMapOpenWith) {
     v->root->GetAllInChildren(rs);
     std::set<std::string> names;
     for (SpriteRenderer* r : rs)
-      if (r->sprite && r->sprite != Art::White() && r->sprite != Art::Dot() && r->sprite != Art::RoundSprite())
+      if (r->sprite && r->sprite != Art::White() && r->sprite != Art::Dot() &&
+          r->sprite != Art::RoundSprite())
         names.insert(r->sprite->name);
     return names;
   };

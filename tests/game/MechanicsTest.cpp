@@ -12,10 +12,10 @@
 
 #include "Mechanics/BoardTray.h"
 #include "Mechanics/ConveyorTray.h"
+#include "Mechanics/Mechanics.h"
 #include "Mechanics/RecipeTray.h"
 #include "Mechanics/StackTray.h"
 #include "Mechanics/WashTray.h"
-#include "Mechanics/Mechanics.h"
 #include "game/LevelFixture.h"
 
 namespace {
@@ -75,9 +75,9 @@ TEST(MechanicsShuffle, EveryPermutationEquallyLikely) {
 
 TEST(MechanicsFactory, EveryMechanicGetsItsOwnTrayForItsDefinition) {
   // In Mech order, then a value outside the table.
-  const char* classes[] = {"DragTray",  "ConveyorTray", "RotateTray", "RecipeTray", "WashTray",
-                           "StackTray", "BoardTray",    "BoardTray",  "DragTray",   "DragTray",
-                           "HiddenTray", "ClothTray",   "DragTray"};
+  const char* classes[] = {"DragTray",   "ConveyorTray", "RotateTray", "RecipeTray", "WashTray",
+                           "StackTray",  "BoardTray",    "BoardTray",  "DragTray",   "DragTray",
+                           "HiddenTray", "ClothTray",    "DragTray"};
   for (int m = 0; m <= int(Mech::Cloth) + 1; m++) {
     SCOPED_TRACE("mech " + std::to_string(m));
     TrayDef t{"Donut", 3, Mech(m), "Berry", 2};
@@ -98,7 +98,8 @@ TEST(MechanicsFactory, EveryMechanicGetsItsOwnTrayForItsDefinition) {
     EXPECT_EQ(def->mixCount, 2);
   }
   EXPECT_EQ(dynamic_cast<RecipeTray*>(Mechanics::Make({"Donut", 3, Mech::Recipe, "", 0}).get())->group, -1);
-  EXPECT_FLOAT_EQ(dynamic_cast<WashTray*>(Mechanics::Make({"Donut", 3, Mech::Wash, "", 0}).get())->radius, 1.55f);
+  EXPECT_FLOAT_EQ(dynamic_cast<WashTray*>(Mechanics::Make({"Donut", 3, Mech::Wash, "", 0}).get())->radius,
+                  1.55f);
   EXPECT_FALSE(dynamic_cast<BoardTray*>(Mechanics::Make({"Bread", 2, Mech::Spread, "", 0}).get())->peel);
   EXPECT_TRUE(dynamic_cast<BoardTray*>(Mechanics::Make({"Orange", 2, Mech::Peel, "", 0}).get())->peel);
 }

@@ -30,7 +30,8 @@ std::set<std::string> Literals(const std::regex& pattern) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1]);
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+      found.insert((*it)[1]);
   }
   return found;
 }
@@ -39,8 +40,8 @@ std::set<std::string> Literals(const std::regex& pattern) {
 
 TEST(ResourceKeys, TheGamesTablesResolve) {
   std::set<std::string> sprites, sounds;
-  const Mech mechs[] = {Mech::Drag, Mech::Conveyor, Mech::Rotate, Mech::Recipe, Mech::Wash, Mech::Stack,
-                        Mech::Spread, Mech::Peel, Mech::Mixed, Mech::Count, Mech::Hidden, Mech::Cloth};
+  const Mech mechs[] = {Mech::Drag,   Mech::Conveyor, Mech::Rotate, Mech::Recipe, Mech::Wash,   Mech::Stack,
+                        Mech::Spread, Mech::Peel,     Mech::Mixed,  Mech::Count,  Mech::Hidden, Mech::Cloth};
   for (auto& food : Foods::All()) {
     for (Mech m : mechs) sprites.insert({Foods::Raw(food, m), Foods::Placed(food, m)});
     sounds.insert({"pick_" + Foods::Foley(food), "place_" + Foods::Foley(food)});

@@ -23,9 +23,9 @@ struct SaveFixture : testing::Test {
 
   void SetUp() override {
     auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::temp_directory_path() /
-             (std::string("lunchbox_save_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
-              info->name());
+    folder =
+        std::filesystem::temp_directory_path() / (std::string("lunchbox_save_") + std::to_string(getpid()) +
+                                                  "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(folder);
     eng::Prefs::Open(folder.string());
     eng::Prefs::DeleteAll();

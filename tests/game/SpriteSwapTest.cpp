@@ -45,7 +45,8 @@ TEST(SpriteSwap, AReplacingSpriteIsBakedAtTheSizeOfTheOneItReplaces) {
 
   std::set<std::pair<std::string, std::string>> pairs = FoodSwaps();
   for (const char* raw : {"v_orange_dusty", "v_orange_unpeeled", "v_bread_plain"})
-    EXPECT_TRUE(std::ranges::any_of(pairs, [raw](const auto& p) { return p.first == raw; })) << raw << " is played";
+    EXPECT_TRUE(std::ranges::any_of(pairs, [raw](const auto& p) { return p.first == raw; }))
+        << raw << " is played";
   pairs.insert(
       {{"p_candle", "p_candle_lit"}, {"mg_blender", "mg_blender_full"}, {"mg_kernel", "mg_popcorn"}});
 

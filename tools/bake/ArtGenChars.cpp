@@ -307,8 +307,8 @@ GenOut KidG(const GenCtx& c) {
   if (frame == 0)
     DrawKid(s, Kids[who], c.w / 2.0, c.h - 4, w, 0, 0, false);
   else  // The result stands the waving kid on its button shelf, which hides the frame's lower third.
-    DrawKid(s, Kids[who], c.w / 2.0, c.h * 0.68, w, waves[(frame - 1) % 4], bobs[(frame - 1) % 4] * c.w / 340.0,
-            true);
+    DrawKid(s, Kids[who], c.w / 2.0, c.h * 0.68, w, waves[(frame - 1) % 4],
+            bobs[(frame - 1) % 4] * c.w / 340.0, true);
   return {s.Done()};
 }
 

@@ -67,8 +67,8 @@ std::string Family(const std::string& k) {
 }
 
 // Packs `ids` into new pages of `pages`, appending where each went; false when one cannot fit.
-bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int maxPage, std::vector<Placed>& placed,
-                std::vector<Image>& pages) {
+bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int maxPage,
+                std::vector<Placed>& placed, std::vector<Image>& pages) {
   while (!left.empty()) {
     std::vector<stbrp_rect> rects(left.size());
     for (size_t i = 0; i < left.size(); i++) {

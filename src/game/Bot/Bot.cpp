@@ -394,10 +394,11 @@ Seq Bot::ShelfArrived(Ref<LevelScreen> L) {
   for (float s = 0; s < 3; s += Dt()) {
     auto* step = L ? dynamic_cast<StickerStep*>(L->step) : nullptr;
     if (!step) co_return;
-    bool resting = !step->shelf.empty() && std::all_of(step->shelf.begin(), step->shelf.end(), [](const Ref<Food>& r) {
-      const Food* f = Food::Live(r);
-      return !f || Step::AtHome(f);
-    });
+    bool resting =
+        !step->shelf.empty() && std::all_of(step->shelf.begin(), step->shelf.end(), [](const Ref<Food>& r) {
+          const Food* f = Food::Live(r);
+          return !f || Step::AtHome(f);
+        });
     if (resting) co_return;
     co_await NextFrame();
   }
@@ -524,7 +525,8 @@ Seq Bot::PlayLevel(int f) {
     if (!L) break;
 
     if (!midShot && L->step && L->box) {
-      size_t filled = std::count_if(L->box->slots.begin(), L->box->slots.end(), [](const auto& s) { return !s->Free(); });
+      size_t filled =
+          std::count_if(L->box->slots.begin(), L->box->slots.end(), [](const auto& s) { return !s->Free(); });
       if (filled >= L->box->slots.size() / 2) {
         midShot = true;
         co_await Shot(Fmt("L%02d_b_mid", f));
@@ -551,7 +553,8 @@ void Bot::Judge(const LevelScreen& L, int f, double seconds, int actions) {
   int empty = 0;
   bool lid = false;
   if (L.box) {
-    empty = int(std::count_if(L.box->slots.begin(), L.box->slots.end(), [](const auto& s) { return s->Free(); }));
+    empty =
+        int(std::count_if(L.box->slots.begin(), L.box->slots.end(), [](const auto& s) { return s->Free(); }));
     lid = bool(L.box->lid);
   }
   int stickers = int(Save::L(f).stickers.size());

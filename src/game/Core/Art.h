@@ -48,12 +48,13 @@ class Art {
                              bool byHeight = false, const std::string& name = "");
   static float ScaleFor(const SpritePtr& s, float width);
   static float AspectH(const std::string& sprite);
-  static SpriteRenderer* Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order, const std::string& name = "quad");
+  static SpriteRenderer* Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order,
+                              const std::string& name = "quad");
   static SpriteRenderer* Round(Node* parent, Vec3 localPos, Vec2 size, Color c, int order,
                                const std::string& name = "round");
   static TextRenderer* Text(const std::string& s, Node* parent, Vec3 pos, float size, Color c, int order,
-                            bool titleFont = true, float outline = 0.22f, std::optional<Color> outlineColor = {},
-                            float width = 0);
+                            bool titleFont = true, float outline = 0.22f,
+                            std::optional<Color> outlineColor = {}, float width = 0);
   // Adds `delta` to the order of every sprite and text on `t` and below, inactive ones too.
   static void SetOrderRecursive(Node* t, int delta);
 

@@ -11,8 +11,8 @@
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Save.h"
-#include "Core/Stats.h"
 #include "Core/Sfx.h"
+#include "Core/Stats.h"
 #include "Core/Tw.h"
 #include "Level/LevelScreen.h"
 #include "Screens/Intro.h"
@@ -36,7 +36,8 @@ constexpr double PageWait = 5;  // seconds of real time a switch waits for its p
 
 std::string Game::Demangle(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                             std::free);
   std::string name = status == 0 && out ? out.get() : mangled;
   // Only the class's own name, without namespaces.
   if (auto p = name.rfind("::"); p != std::string::npos) name = name.substr(p + 2);
@@ -62,9 +63,12 @@ void Game::Awake() {
 
 void Game::Start() {
   if (OpenFirstScreen) return OpenFirstScreen();
-  if (Bot::Fast) Go<LoadingScreen>(false);
-  else if (Art::Has("bg_intro")) Go<IntroScreen>(false);
-  else Go<LoadingScreen>(false);
+  if (Bot::Fast)
+    Go<LoadingScreen>(false);
+  else if (Art::Has("bg_intro"))
+    Go<IntroScreen>(false);
+  else
+    Go<LoadingScreen>(false);
 }
 
 void Game::OnDestroy() {
@@ -115,8 +119,10 @@ Seq Game::Switch(View* next, bool fade) {
   Art::Trim();
   eng::App::ReleaseFreedMemory();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));
-  if (fade) co_await FadeTo(0, 0.25f);
-  else SetFade(0);
+  if (fade)
+    co_await FadeTo(0, 0.25f);
+  else
+    SetFade(0);
   busy = false;
 }
 
@@ -156,8 +162,10 @@ void Game::Update() {
   if (current && !busy) current->Tick();
   // One press reaches the top popup or, with none open, the screen.
   if (eng::Input::BackDown() && current && !busy) {
-    if (Popup* p = Popup::Top()) p->Back();
-    else current->Back();
+    if (Popup* p = Popup::Top())
+      p->Back();
+    else
+      current->Back();
   }
 }
 

@@ -226,7 +226,8 @@ SeqHandle Tw::Co(Seq e) { return I()->StartSeq(std::move(e)); }
 size_t Tw::Count() {
   Tw* tw = I();
   auto live = [](const auto& p) { return p != nullptr; };
-  return size_t(std::count_if(tw->list.begin(), tw->list.end(), live) + std::count_if(tw->add.begin(), tw->add.end(), live));
+  return size_t(std::count_if(tw->list.begin(), tw->list.end(), live) +
+                std::count_if(tw->add.begin(), tw->add.end(), live));
 }
 
 // Per-frame update

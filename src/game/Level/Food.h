@@ -30,7 +30,7 @@ class Food : public Component {
   bool decoy = false;
   bool placed = false;
   float progress = 0;
-  int rot = 0;  // quarter turns; resting rotation rot x -90 degrees
+  int rot = 0;     // quarter turns; resting rotation rot x -90 degrees
   float tilt = 0;  // degrees added to the resting rotation (a sticker's slant on the lid)
   bool lockToConveyor = false;
   Slot* slot = nullptr;

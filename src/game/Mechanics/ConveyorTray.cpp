@@ -141,5 +141,6 @@ bool ConveyorTray::Stopped() const {
   if (!Pointer::Down()) return false;
   if (Food::Live(LevelScreen::Dragging)) return true;
   Food* pressed = Food::Live(L->pressFood);
-  return pressed && std::any_of(belt.begin(), belt.end(), [pressed](const Ref<Food>& r) { return r == pressed; });
+  return pressed &&
+         std::any_of(belt.begin(), belt.end(), [pressed](const Ref<Food>& r) { return r == pressed; });
 }

@@ -49,7 +49,8 @@ std::vector<ItemEntry> RecipeTray::Items() {
 
   std::vector<std::string> others;
   for (auto& g : L->box->groups)
-    if (g->food != t.food && std::find(others.begin(), others.end(), g->food) == others.end()) others.push_back(g->food);
+    if (g->food != t.food && std::find(others.begin(), others.end(), g->food) == others.end())
+      others.push_back(g->food);
   Mechanics::Shuffle(others);
   int n = std::min(MaxDecoys, int(others.size()));
   for (int i = 0; i < n; i++)

@@ -2,9 +2,9 @@
 
 #include "Core/Art.h"
 #include "Core/Fit.h"
-#include "Level/Food.h"
 #include "Core/Fx.h"
 #include "Core/Toast.h"
+#include "Level/Food.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
 #include "UI/Popup.h"
@@ -38,7 +38,8 @@ void DevScreen::Layout() {
 
   // Background with a soft vertical band and the banner reserve marked at the top.
   Art::Quad(content, {0, 0}, {40, 60}, {0.99f, 0.93f, 0.83f, 1}, 0, "bg");
-  Art::Quad(content, {0, (Fit::BannerTop + top) / 2}, {40, Fit::BannerH()}, {0.85f, 0.8f, 0.9f, 1}, 1, "banner");
+  Art::Quad(content, {0, (Fit::BannerTop + top) / 2}, {40, Fit::BannerH()}, {0.85f, 0.8f, 0.9f, 1}, 1,
+            "banner");
 
   Art::Text("LUNCH BOX", content, {0, top - 1.3f}, 11, Art::Gold, 20);
   Art::Text("Pack a yummy lunch!", content, {0, top - 2.6f}, 5.5f, Art::Ink, 20, false, 0);
@@ -49,8 +50,8 @@ void DevScreen::Layout() {
   Art::Round(panel, {}, {8.6f, 7.2f}, Art::Cream, 10, "panel");
   Art::Round(panel, {0, 3.0f}, {6.4f, 1.3f}, Art::Purple, 11, "ribbon");
   Art::Text("SETTINGS", panel, {0, 3.05f}, 7, Color::White(), 12);
-  Art::Text("Soft words in the body font wrap inside the panel, centred line by line.", panel, {0, 1.2f}, 4.2f,
-            Art::Ink, 12, false, 0, {}, 7.4f);
+  Art::Text("Soft words in the body font wrap inside the panel, centred line by line.", panel, {0, 1.2f},
+            4.2f, Art::Ink, 12, false, 0, {}, 7.4f);
   Art::Round(panel, {-2.1f, -1.4f}, {3.4f, 1.3f}, Art::Lime, 11, "pill_a");
   Art::Text("PLAY", panel, {-2.1f, -1.35f}, 6, Color::White(), 12);
   Art::Round(panel, {2.1f, -1.4f}, {3.4f, 1.3f}, Art::Gold, 11, "pill_b");

@@ -5,13 +5,13 @@
 
 #include "Core/Fit.h"
 #include "Core/FrameAnim.h"
-#include "engine/Resources.h"
 #include "Core/Fx.h"
 #include "Core/Pointer.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
 #include "Level/LevelScreen.h"
 #include "Screens/LoadingScreen.h"
+#include "engine/Resources.h"
 
 namespace {
 

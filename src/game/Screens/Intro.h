@@ -53,8 +53,8 @@ class IntroScreen : public View {
 
   SpriteRenderer* mascot = nullptr;
   Node* shadow = nullptr;
-  Vec3 shadowRest{1, 1, 1};  // the shadow's scale while the mascot stands
-  float feet = 0;            // the ground line, world y
-  float y = 0;               // the mascot's centre line when standing
+  Vec3 shadowRest{1, 1, 1};      // the shadow's scale while the mascot stands
+  float feet = 0;                // the ground line, world y
+  float y = 0;                   // the mascot's centre line when standing
   std::vector<SpritePtr> later;  // held while the intro runs
 };

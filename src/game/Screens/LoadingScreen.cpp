@@ -12,8 +12,8 @@
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
 #include "Screens/MapScreen.h"
-#include "engine/Resources.h"
 #include "Screens/MenuScreen.h"
+#include "engine/Resources.h"
 
 namespace {
 

@@ -37,8 +37,9 @@ const char* const HeroFoods[] = {"f_trisandwich", "f_strawberry", "f_pinkdonut",
 }  // namespace
 
 std::vector<std::string> MenuScreen::Sprites() {
-  std::vector<std::string> keys{"bg_menu", "ui_logo", "b_settings", "b_album", "b_rate", "b_exit", "ui_mascot_wave",
-                                "plate",   "f_pizzaslice", Boxes::Body(HeroShape)};
+  std::vector<std::string> keys{
+      "bg_menu", "ui_logo",        "b_settings", "b_album",      "b_rate",
+      "b_exit",  "ui_mascot_wave", "plate",      "f_pizzaslice", Boxes::Body(HeroShape)};
   keys.insert(keys.end(), std::begin(HeroFoods), std::end(HeroFoods));
   for (int i = 1; i <= 8; i++) keys.push_back("mi_" + std::to_string(i));  // the mascot's idle frames
   return keys;

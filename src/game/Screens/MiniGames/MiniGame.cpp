@@ -91,7 +91,8 @@ bool MiniGame::TryPick(const Items& items, float radius) {
   dragHome = r->node->Position();
   dragScale = r->node->LocalScale().x;
   std::erase_if(returning, [](const Returning& e) { return !e.item || e.until < Time::time; });
-  auto back = std::find_if(returning.begin(), returning.end(), [r](const Returning& e) { return e.item.Get() == r; });
+  auto back =
+      std::find_if(returning.begin(), returning.end(), [r](const Returning& e) { return e.item.Get() == r; });
   if (back != returning.end()) {
     dragHome = back->home;
     dragScale = back->scale;
