@@ -18,6 +18,7 @@
 #include "Core/Game.h"
 #include "Level/LevelScreen.h"
 #include "Screens/DevScreen.h"
+#include "Screens/Intro.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
@@ -181,6 +182,11 @@ int main(int argc, char** argv) {
   eng::Resources::SetRoot(ResourceFolder(argv[0]));
   eng::Prefs::Open(eng::Platform::PersistentDataPath());
 
+  // A plain start opens on the intro: its first picture decodes on workers while SDL and GL
+  // start.
+  if (!opt->level && !opt->dev && !opt->autoplay)
+    for (const std::string& key : IntroScreen::FirstSprites()) eng::Resources::Prefetch("QM/Art/" + key);
+
   eng::AppOptions app;
   bool offscreen = !eng::App::HasDisplay();
   if (opt->res) {
@@ -190,6 +196,9 @@ int main(int argc, char** argv) {
     float k = offscreen ? 1.0f : std::min(1.0f, 900.0f / float(opt->res->y));
     app.width = std::max(1, int(opt->res->x * k));
     app.height = std::max(1, int(opt->res->y * k));
+    // Offscreen, the emulated picture lives in its own render target and the surface is
+    // never looked at.
+    if (offscreen) app.surfaceWidth = app.surfaceHeight = 16;
   }
   if (offscreen) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;

@@ -10,6 +10,9 @@
 #endif
 #include <cstdlib>
 #include <ctime>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -29,6 +32,18 @@ namespace {
 
 // As close to process start as static initialisation gets.
 const Uint64 gProcessStart = SDL_GetPerformanceCounter();
+
+// Set before any thread allocates (page decoders may start before Init).
+bool SetUpMalloc() {
+#if defined(__GLIBC__)
+  // Pixel buffers (whole pages) get mappings of their own, so that freeing one returns it at
+  // once; glibc would otherwise raise this threshold to the largest block ever freed and keep
+  // later pages in heaps that seldom shrink.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+  return true;
+}
+const bool gMallocSetUp = SetUpMalloc();
 
 struct State {
   SDL_Window* window = nullptr;
@@ -148,6 +163,7 @@ bool App::Init(const AppOptions& opt) {
   auto& s = S();
   s.opt = opt;
   s.offscreen = opt.offscreen || !HasDisplay();
+
   if (s.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -161,8 +177,10 @@ bool App::Init(const AppOptions& opt) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (s.offscreen ? 0 : SDL_WINDOW_RESIZABLE);
-  s.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
-                              opt.height, flags);
+  bool small = s.offscreen && opt.surfaceWidth > 0 && opt.surfaceHeight > 0;
+  s.window =
+      SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       small ? opt.surfaceWidth : opt.width, small ? opt.surfaceHeight : opt.height, flags);
   if (!s.window) {
     Log::Error(std::string("[App] window: ") + SDL_GetError());
     return false;
@@ -293,6 +311,12 @@ void App::RunInBrowser(int maxFrames, std::function<void()> finished) {
   if (finished) finished();
 }
 #endif
+
+void App::ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void App::Shutdown() {
   auto& s = S();

@@ -18,6 +18,10 @@ struct AppOptions {
   std::string title = "Lunch Box";
   bool offscreen = false;  // force the offscreen driver even with a display
   float fixedStep = 0;     // > 0: every frame lasts exactly this many seconds of real time
+  // Offscreen, when everything is drawn into a render target of its own: the GL surface's
+  // size (0: width x height). The screen keeps width x height; a small surface saves its
+  // colour and stencil buffers.
+  int surfaceWidth = 0, surfaceHeight = 0;
 };
 
 class App {
@@ -40,6 +44,8 @@ class App {
   // sequences and draw submission, not the wait for the GPU or the swap.
   static double FrameCpuMs();
   static void Shutdown();
+  // Gives memory freed since back to the system (a screen switch frees whole pages).
+  static void ReleaseFreedMemory();
 
   // Letterboxing an emulated picture into the window (pixels, origin lower left)
   // Where a picture of pw x ph is shown in a window of ww x wh: as large as fits, centred, on

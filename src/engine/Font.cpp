@@ -56,7 +56,12 @@ std::shared_ptr<Font> Font::Load(const std::string& basePath) {
         font->kerning[PairKey(k.at(0).get<uint32_t>(), k.at(1).get<uint32_t>())] = k.at(2).get<float>();
 
     // The rects were measured on a page of atlasW x atlasH; any other image is not this font's.
-    font->atlas = Texture::Load(basePath + ".png");
+    // Only drawn, and only its distances (alpha) are read: no CPU copy once uploaded, and
+    // one byte a pixel on the GPU.
+    TextureOptions opt;
+    opt.keepPixels = false;
+    opt.alphaOnly = true;
+    font->atlas = Texture::Load(basePath + ".png", opt);
     if (!font->atlas || font->atlas->Width() != atlasW || font->atlas->Height() != atlasH) return nullptr;
   } catch (const std::exception&) {
     return nullptr;

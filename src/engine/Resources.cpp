@@ -35,7 +35,8 @@ struct State {
   // Pages live as long as a sprite of theirs does: what is resident follows what is used.
   std::vector<std::weak_ptr<Texture>> pages;
   std::map<std::string, AtlasEntry> sprites;
-  std::vector<std::string> missing;  // in the order first met
+  std::map<std::string, std::shared_ptr<Sprite>> prefetched;  // until loaded
+  std::vector<std::string> missing;                           // in the order first met
   bool audioChecked = false;
 };
 
@@ -285,6 +286,11 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
   const std::string prefix = "QM/Art/";
   LoadManifest();
   auto& s = S();
+  if (auto p = s.prefetched.find(key); p != s.prefetched.end()) {
+    std::shared_ptr<Sprite> sprite = std::move(p->second);
+    s.prefetched.erase(p);
+    return sprite;
+  }
   if (key.rfind(prefix, 0) == 0) {
     auto it = s.sprites.find(key.substr(prefix.size()));
     if (it != s.sprites.end()) {
@@ -335,6 +341,13 @@ std::optional<Vec2> Resources::SpriteSize(const std::string& key) {
 void Resources::SetAsync(bool on) { gAsync = on; }
 
 bool Resources::Async() { return gAsync; }
+
+void Resources::Prefetch(const std::string& key) {
+  bool was = gAsync;
+  SetAsync(true);
+  if (auto sprite = LoadSprite(key)) S().prefetched[key] = std::move(sprite);
+  gAsync = was;
+}
 
 int Resources::Pending() { return D().Pending(); }
 
@@ -391,6 +404,7 @@ void Resources::Unload() {
   s.pageFiles.clear();
   s.pages.clear();
   s.sprites.clear();
+  s.prefetched.clear();
 }
 
 }  // namespace eng

@@ -50,6 +50,9 @@ class Resources {
   // Whether worker threads decode; without them (the web build's default) Pump decodes the
   // pages itself, one a call.
   static void SetWorkers(bool on);
+  // Starts decoding a sprite's page on a worker now (while SDL and GL start, say) and holds
+  // the sprite until it is next loaded.
+  static void Prefetch(const std::string& key);
   static std::shared_ptr<Font> LoadFont(const std::string& key);
   // A text asset: "<key>.json" or "<key>.txt".
   static std::optional<std::string> LoadText(const std::string& key);

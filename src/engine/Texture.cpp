@@ -2,6 +2,11 @@
 
 #include <GLES2/gl2.h>
 #include <stb_image.h>
+#if defined(LUNCHBOX_SPNG)
+#include <spng.h>
+#endif
+
+#include <algorithm>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -13,13 +18,50 @@ namespace {
 uint64_t gGeneration = 1;
 TextureTotals gTotals;
 
-size_t GpuBytes(int w, int h) { return size_t(w) * size_t(h) * 4; }
+size_t GpuBytes(int w, int h, const TextureOptions& opt) {
+  return size_t(w) * size_t(h) * (opt.alphaOnly ? 1 : 4);
+}
 
 }  // namespace
+
+#if defined(LUNCHBOX_SPNG)
+namespace {
+
+// A PNG decoded row by row straight into its place, bottom row first: the only large block
+// is the result itself (stb holds the inflated file and a second copy of the image at once).
+// Empty when spng cannot read it.
+std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& w, int& h) {
+  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
+  spng_ihdr ihdr{};
+  size_t size = 0;
+  if (!ctx || spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) || spng_get_ihdr(ctx.get(), &ihdr) ||
+      ihdr.height == 0 || ihdr.width > size_t(INT32_MAX) / 4 || ihdr.height > size_t(INT32_MAX) ||
+      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
+    return {};
+  if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+    return {};
+  std::vector<uint8_t> px(size);
+  size_t row = size / ihdr.height;
+  int err = 0;
+  for (spng_row_info info{}; !err && !spng_get_row_info(ctx.get(), &info);)
+    err = spng_decode_row(ctx.get(), &px[size_t(ihdr.height - 1 - info.row_num) * row], row);
+  if (err != SPNG_EOI) return {};
+  w = int(ihdr.width);
+  h = int(ihdr.height);
+  return px;
+}
+
+}  // namespace
+#endif
 
 std::vector<uint8_t> Texture::Decode(const std::string& path, int& w, int& h) {
   auto bytes = Files::Read(path);
   if (!bytes || bytes->size() > size_t(INT32_MAX)) return {};
+#if defined(LUNCHBOX_SPNG)
+  static constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes->size() >= 8 && std::equal(PngSignature, PngSignature + 8, bytes->begin()))
+    if (auto px = DecodePng(*bytes, w, h); !px.empty()) return px;
+#endif
   int n = 0;
   stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &n, 4);
@@ -87,10 +129,10 @@ bool Texture::Reload() const {
 void Texture::SetGL(unsigned id) {
   if (gl_ && !id) {
     gTotals.uploaded--;
-    gTotals.gpuBytes -= GpuBytes(width_, height_);
+    gTotals.gpuBytes -= GpuBytes(width_, height_, opt_);
   } else if (!gl_ && id) {
     gTotals.uploaded++;
-    gTotals.gpuBytes += GpuBytes(width_, height_);
+    gTotals.gpuBytes += GpuBytes(width_, height_, opt_);
   }
   gl_ = id;
 }
@@ -144,7 +186,13 @@ unsigned Texture::GLId() {
   }
   glBindTexture(GL_TEXTURE_2D, gl_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  if (opt_.alphaOnly) {
+    std::vector<uint8_t> alpha(size_t(width_) * height_);
+    for (size_t i = 0; i < alpha.size(); i++) alpha[i] = pixels_[i * 4 + 3];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width_, height_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  }
   GLint mag = opt_.linear ? GL_LINEAR : GL_NEAREST;
   GLint min = opt_.mipmaps ? (opt_.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
   if (opt_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);

@@ -17,6 +17,9 @@ struct TextureOptions {
   // Keep the CPU copy after upload. Without it, a texture loaded from a file frees its pixels
   // once they are on the GPU and decodes the file again if they are ever needed.
   bool keepPixels = true;
+  // Upload the alpha channel alone (one byte a pixel, read back as black with that alpha):
+  // for textures whose colour nobody samples, such as distance-field fonts.
+  bool alphaOnly = false;
 };
 
 // What textures hold right now, over all of them.
@@ -24,7 +27,7 @@ struct TextureTotals {
   int count = 0;        // live textures
   size_t cpuBytes = 0;  // pixels held in memory
   int uploaded = 0;     // textures with a GL name
-  size_t gpuBytes = 0;  // pixels uploaded (width x height x 4 each)
+  size_t gpuBytes = 0;  // pixels uploaded (width x height x 4 each, x 1 alpha only)
 };
 
 class Texture {

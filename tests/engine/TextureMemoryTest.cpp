@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+#include <stb_image_write.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GL.h"
 #include "engine/Resources.h"
@@ -68,6 +74,17 @@ TEST_F(TextureMemoryTest, UploadedPagesKeepNoCpuCopyButStillAnswerAlpha) {
   EXPECT_EQ(eng::Texture::Totals().gpuBytes, before.gpuBytes) << "its GL texture went with it";
 }
 
+TEST_F(TextureMemoryTest, AFontAtlasTakesOneByteAPixelOnTheGpuAndNoneInMemory) {
+  if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
+  auto font = Resources::LoadFont("QM/Fonts/LilitaOne SDF");
+  ASSERT_NE(font, nullptr);
+  auto& atlas = *font->atlas;
+  eng::TextureTotals before = eng::Texture::Totals();
+  EXPECT_NE(atlas.GLId(), 0u);
+  EXPECT_TRUE(atlas.Pixels().empty());
+  EXPECT_EQ(eng::Texture::Totals().gpuBytes, before.gpuBytes + size_t(atlas.Width()) * atlas.Height());
+}
+
 TEST_F(TextureMemoryTest, AsyncPagesDecodeOnAWorkerAndArriveAtPump) {
   Resources::SetAsync(true);
   auto a = Resources::LoadSprite("QM/Art/b_album");
@@ -125,6 +142,64 @@ TEST_F(TextureMemoryTest, APixelAskedOfAPendingPageDecodesItAtOnce) {
     Resources::Pump();  // the worker's copy arrives late and is ignored
   }
   EXPECT_GT(panel->AlphaAt({0, 0}), 0.99f);
+}
+
+TEST_F(TextureMemoryTest, APrefetchedPageIsHeldUntilItsSpriteIsLoaded) {
+  Resources::Prefetch("QM/Art/b_album");
+  Resources::Prefetch("QM/Art/no_such_sprite");
+  EXPECT_EQ(Resources::PagesResident(), 1) << "decoding before anyone asked";
+  EXPECT_FALSE(Resources::Async()) << "loads after it are as they were";
+
+  auto a = Resources::LoadSprite("QM/Art/b_album");
+  ASSERT_NE(a, nullptr);
+  auto b = Resources::LoadSprite("QM/Art/b_album");
+  EXPECT_EQ(a->texture, b->texture);
+  for (int i = 0; i < 500 && Resources::Pending() > 0; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Resources::Pump();
+  }
+  EXPECT_FALSE(a->texture->IsPending());
+  a.reset();
+  b.reset();
+  EXPECT_EQ(Resources::PagesResident(), 0) << "the prefetch no longer holds it";
+}
+
+// Every kind of 8-bit PNG decodes to the same RGBA pixels, bottom row first, as stb_image
+// gives them.
+TEST_F(TextureMemoryTest, PngsOfEveryChannelCountDecodeAsStbDoes) {
+  const int w = 37, h = 11;
+  auto path = std::filesystem::temp_directory_path() / "lunchbox_decode_test.png";
+  for (int n = 1; n <= 4; n++) {
+    std::vector<uint8_t> src(size_t(w) * h * n);
+    for (size_t i = 0; i < src.size(); i++) src[i] = uint8_t(i * 7 + i / 13);
+    ASSERT_TRUE(stbi_write_png(path.c_str(), w, h, n, src.data(), w * n));
+
+    int dw = 0, dh = 0;
+    std::vector<uint8_t> px = eng::Texture::Decode(path.string(), dw, dh);
+    int sw = 0, sh = 0, sn = 0;
+    stbi_set_flip_vertically_on_load_thread(1);
+    uint8_t* ref = stbi_load(path.c_str(), &sw, &sh, &sn, 4);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(dw, w);
+    EXPECT_EQ(dh, h);
+    EXPECT_TRUE(px == std::vector<uint8_t>(ref, ref + size_t(sw) * sh * 4)) << n << " channel(s)";
+    stbi_image_free(ref);
+  }
+
+  // A file cut short decodes to nothing rather than to a half picture.
+  auto bytes = std::vector<uint8_t>();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size() / 2, f);
+    std::fclose(f);
+  }
+  int dw = 0, dh = 0;
+  EXPECT_TRUE(eng::Texture::Decode(path.string(), dw, dh).empty());
+  std::filesystem::remove(path);
 }
 
 }  // namespace

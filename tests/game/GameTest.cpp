@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
 #include "Core/Save.h"
@@ -13,6 +14,7 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 
 namespace {
@@ -177,4 +179,22 @@ TEST_F(GameTest, SwitchClosesPopupsAndResetsTheButtonLayer) {
   FramesUntilIdle();
   EXPECT_EQ(Popup::Top(), nullptr);
   EXPECT_EQ(Btn::TopLayer, 0);
+}
+
+TEST_F(GameTest, AScreenOffTheWayToTheMapEndsTheWarmUpsHoldOnItsPages) {
+  Art::Keep("bg_map");
+  Art::Keep("b_album");
+  int pages = eng::Resources::PagesResident();
+  ASSERT_GE(pages, 2);
+  struct UsesAlbumButton : View {
+    void Build() override { Art::Spr("b_album", root, {}, 1, 0); }
+  };
+  Game::Go<UsesAlbumButton>(false);
+  FramesUntilIdle();
+  EXPECT_EQ(eng::Resources::PagesResident(), pages - 1)
+      << "the map's background went, the shown button stayed";
+  Game::I()->current->node->Destroy();
+  Frame();
+  Art::Trim();
+  EXPECT_EQ(eng::Resources::PagesResident(), pages - 2);
 }

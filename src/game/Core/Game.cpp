@@ -17,8 +17,11 @@
 #include "Level/LevelScreen.h"
 #include "Screens/Intro.h"
 #include "Screens/LoadingScreen.h"
+#include "Screens/MapScreen.h"
+#include "Screens/MenuScreen.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
+#include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
@@ -85,9 +88,17 @@ Seq Game::Switch(View* next, bool fade) {
   Btn::TopLayer = 0;
   Popup::CloseAll();
   co_await NextFrame();  // the old screen is really gone now
+  // The loading screen warms the way through the menu to the map; any other screen ends
+  // that, so the album or a level does not hold the map's pages.
+  View* v = nextRef.Get();
+  if (v && !dynamic_cast<LoadingScreen*>(v) && !dynamic_cast<MenuScreen*>(v) && !dynamic_cast<MapScreen*>(v))
+    Art::ReleaseKept();
+  // The old screen's pages go before the new one's load, so the two are never resident
+  // together; a page both show decodes again, behind the fader.
+  Art::Trim();
 
   eng::Resources::SetAsync(AsyncLoads);
-  if (View* v = nextRef.Get()) {
+  if (v) {
     current = v;
     v->root = v->node;
     v->SetEnabled(true);
@@ -104,8 +115,9 @@ Seq Game::Switch(View* next, bool fade) {
   for (double t0 = Time::realtime; eng::Resources::Pending() > 0 && Time::realtime - t0 < PageWait;)
     co_await NextFrame();
   eng::Resources::SetAsync(false);
-  // The new screen holds what it shows; pages only the old one used can go now.
+  // What Build loaded only to look at (sizes, checks) can go too.
   Art::Trim();
+  eng::App::ReleaseFreedMemory();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));
   if (fade)
     co_await FadeTo(0, 0.25f);

@@ -24,6 +24,9 @@ class IntroScreen : public View {
   bool leaving = false;  // the switch to the loading screen was asked for
   float age = 0;         // game seconds since the screen started
 
+  // What the first picture shows, so that start-up can decode it while SDL and GL start.
+  static std::vector<std::string> FirstSprites() { return {"bg_intro", "fx_glow", "mw_1"}; }
+
   // View
   void Build() override;
   void Tick() override;
