@@ -41,13 +41,13 @@ echo "browser report: $report (exit code $code)"
 # Every save kept its last good copy too, in a file system without hard links.
 if grep -F '[Prefs] cannot' <<<"$(field "$web" log)"; then echo "a save went wrong in the browser"; exit 1; fi
 
-# The switch into a level must not freeze the page. Its own frame takes tens of ms; on a
-# software GPU in a machine busy with builds the page's frames were seen to pause up to 2.3 s
-# there and up to 6 s elsewhere. A frozen switch (once 12 to 15 s) passes the generous bound.
+# The switch into a level must not freeze the page. Natively its frame takes tens of ms; in
+# Chromium's software GPU on a machine busy with builds the page was seen to pause 2 to 5.4 s
+# there (each new page's upload waits for the GPU process). The bound is generous: 10 s.
 switch_ms=$(node -e 'const g = JSON.parse(process.argv[1]).frameGaps; console.log(g.switches.LevelScreen ?? -1)' "$web")
 echo "longest pause of the page at a switch into a level: ${switch_ms} ms"
 [ "$switch_ms" -ge 0 ] || { echo "no switch into a level seen by the frame counter"; exit 1; }
-[ "$switch_ms" -le 8000 ] || { echo "the page froze for ${switch_ms} ms at the switch into a level"; exit 1; }
+[ "$switch_ms" -le 10000 ] || { echo "the page froze for ${switch_ms} ms at the switch into a level"; exit 1; }
 
 # 2. The menu: same picture apart from blending. Tolerance (seen: 0.07 and 0): mean difference
 # at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.
