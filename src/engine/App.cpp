@@ -204,9 +204,15 @@ namespace {
 
 // CPU seconds of the calling thread: a frame's own cost, whatever else the machine is doing.
 double ThreadSeconds() {
+#if defined(__EMSCRIPTEN__)
+  // The browser has no thread CPU clock (it reads 0); the page's one thread runs the frame
+  // without waiting for the GPU, so its wall time is near its cost.
+  return emscripten_get_now() / 1000.0;
+#else
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#endif
 }
 
 }  // namespace

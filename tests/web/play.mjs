@@ -6,7 +6,9 @@
 // --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
 // number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
 // --frame-gaps adds the page's longest pause between two animation frames (ms) and how many
-// pauses passed 100 ms, once the game has started: how long the page froze.
+// pauses passed 100 ms, once the game has started: how long the page froze; and per screen, the
+// longest pause that began within 2 s of a switch into it (switches: { LevelScreen: ms }).
+// --log-times adds each console line with the milliseconds since the page was opened (timedLog).
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
 import { createServer } from 'node:http';
@@ -118,17 +120,29 @@ async function play(browser) {
   }
   if (args['frame-gaps']) {
     await page.evaluateOnNewDocument(() => {
-      const gaps = { worstMs: 0, over100: 0 };
+      const gaps = { worstMs: 0, over100: 0, switches: {} };
       window.frameGaps = gaps;
       let last = 0;
+      let seen = 0;  // log lines looked at
+      let screen = null;  // the screen last switched to, and the frame before the switch showed
       const tick = (t) => {
         // Counted from the game's start: the download before it is not a freeze.
         if (last && window.lunchbox && window.lunchbox.log.length) {
+          const log = window.lunchbox.log;
+          for (; seen < log.length; seen++) {
+            const m = / screen (\w+)$/.exec(log[seen]);
+            if (m) screen = { name: m[1], at: last };
+          }
           if (t - last > gaps.worstMs) {
             gaps.worstMs = t - last;
-            gaps.after = window.lunchbox.log[window.lunchbox.log.length - 1];  // the last line before it
+            gaps.after = log[log.length - 1];  // the last line before it
           }
           if (t - last > 100) gaps.over100++;
+          // The switch's own frame may come before or after the line shows here: a pause that
+          // begins soon after the frame before it belongs to the switch.
+          if (screen && last - screen.at < 2000) {
+            gaps.switches[screen.name] = Math.max(gaps.switches[screen.name] || 0, Math.round(t - last));
+          }
         }
         last = t;
         requestAnimationFrame(tick);
@@ -137,6 +151,8 @@ async function play(browser) {
     });
   }
   const started = Date.now();
+  const timed = [];
+  if (args['log-times']) page.on('console', (m) => timed.push(`${Date.now() - started} ${m.text()}`));
   await page.goto(`http://127.0.0.1:${port}/index.html${args.query || ''}`);
   if (args.after) {
     // Runs for a while, then a screenshot of the page as it is.
@@ -175,5 +191,6 @@ async function play(browser) {
   }
   const status = await page.evaluate(() => window.lunchbox);
   const gaps = await page.evaluate(() => window.frameGaps || null);
-  return { ...status, seconds: (Date.now() - started) / 1000, ...(gaps ? { frameGaps: gaps } : {}) };
+  return { ...status, seconds: (Date.now() - started) / 1000, ...(gaps ? { frameGaps: gaps } : {}),
+    ...(args['log-times'] ? { timedLog: timed } : {}) };
 }

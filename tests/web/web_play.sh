@@ -31,7 +31,8 @@ start=$(date +%s)
 env -u DISPLAY -u WAYLAND_DISPLAY "$build/lunchbox" --autoplay 1-2:fast:shots:png --res 540x960 --seed 7 \
   --out "$work/native" >"$work/native.log" 2>&1
 native_s=$(($(date +%s) - start))
-web=$(play --query '?autoplay=1-2:fast:shots:png&seed=7&res=540x960' --size 540x960 --shots "$work/web" --timeout 1200)
+web=$(play --query '?autoplay=1-2:fast:shots:png&seed=7&res=540x960' --size 540x960 --shots "$work/web" --timeout 1200 \
+  --frame-gaps)
 echo "native offscreen: ${native_s} s; browser: $(field "$web" seconds) s"
 report=$(field "$web" report)
 code=$(field "$web" exitCode)
@@ -39,6 +40,14 @@ echo "browser report: $report (exit code $code)"
 [ "$report" = "DONE pass=4 fail=0" ] && [ "$code" = 0 ] || { field "$web" log; exit 1; }
 # Every save kept its last good copy too, in a file system without hard links.
 if grep -F '[Prefs] cannot' <<<"$(field "$web" log)"; then echo "a save went wrong in the browser"; exit 1; fi
+
+# The switch into a level must not freeze the page. Natively its frame takes tens of ms; in
+# Chromium's software GPU on a machine busy with builds the page was seen to pause 2 to 5.4 s
+# there (each new page's upload waits for the GPU process). The bound is generous: 10 s.
+switch_ms=$(node -e 'const g = JSON.parse(process.argv[1]).frameGaps; console.log(g.switches.LevelScreen ?? -1)' "$web")
+echo "longest pause of the page at a switch into a level: ${switch_ms} ms"
+[ "$switch_ms" -ge 0 ] || { echo "no switch into a level seen by the frame counter"; exit 1; }
+[ "$switch_ms" -le 10000 ] || { echo "the page froze for ${switch_ms} ms at the switch into a level"; exit 1; }
 
 # 2. The menu: same picture apart from blending. Tolerance (seen: 0.07 and 0): mean difference
 # at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.
