@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/Resources.h"
 
@@ -121,4 +124,25 @@ TEST_F(AtlasTest, BoxFloorsLieInsideEveryBody) {
     ASSERT_NE(lid, nullptr) << id;
     EXPECT_FLOAT_EQ(lid->rect.w, body->rect.w) << "a lid is as wide as its body";
   }
+}
+
+// A level's result shows its box's lid and the polaroid; their pages hold little else, so the
+// result stays light: a lid shares its page only with its zone's lids, the polaroid with none.
+TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidIsAlone) {
+  std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
+  std::map<int, std::vector<std::string>> pages;
+  for (const auto& [key, e] : sprites.items()) pages[e["page"].get<int>()].push_back(key);
+  auto zone = [](const std::string& lid) { return (std::stoi(lid.substr(4)) - 1) / 4; };
+  for (int n = 1; n <= 16; n++) {
+    char id[8];
+    std::snprintf(id, sizeof id, "lid_%02d", n);
+    ASSERT_TRUE(sprites.contains(id)) << id;
+    for (const std::string& other : pages[sprites[id]["page"].get<int>()]) {
+      ASSERT_EQ(other.rfind("lid_", 0), 0u) << id << " shares its page with " << other;
+      EXPECT_EQ(zone(other), zone(id)) << id << " shares its page with " << other;
+    }
+  }
+  ASSERT_TRUE(sprites.contains("ui_polaroid"));
+  EXPECT_EQ(pages[sprites["ui_polaroid"]["page"].get<int>()].size(), 1u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -23,6 +24,7 @@ namespace {
 // A mini-game with nothing of its own, to try the base's helpers on.
 struct BareGame : MiniGame {
   BotAct Bot() override { return BotAct::Wait(); }
+  std::vector<std::string> Sprites() const override { return {}; }
 };
 
 // Picking and tapping
@@ -374,3 +376,36 @@ TEST_F(MiniGameTest, BackDuringPlayLeavesForTheMapWithoutAReward) {
 }
 
 }  // namespace
+
+// Loading behind the switch
+
+TEST_F(MiniGameTest, EveryGameAndItsRewardShowOnlyPagesLoadedBeforePlay) {
+  // The real atlas, where pieces share pages with sprites the game never names.
+  UseRoot(LUNCHBOX_TEST_RES);
+  for (int after = 1; after <= MiniGameScreen::Count; after++) {
+    SCOPED_TRACE("after level " + std::to_string(after));
+    OpenAfter(after);
+    std::set<const eng::Texture*> loaded;
+    std::vector<SpriteRenderer*> all;
+    S->root->GetAllInChildren<SpriteRenderer>(all);
+    for (SpriteRenderer* r : all)
+      if (r->sprite) loaded.insert(r->sprite->texture.get());
+    for (const SpritePtr& sp : S->preloaded) loaded.insert(sp->texture.get());
+
+    // Played out by its own moves, so what appears late (popped corn, a full blender) shows.
+    Play();
+    for (int f = 0; f < 60 * 40 && !S->finished; f++) {
+      BotAct a = S->BotNext();
+      if (a.IsNone())
+        Frame();
+      else
+        Perform(a);
+    }
+    EXPECT_TRUE(S->finished);
+    Seconds(2);  // the reward's stars and prize
+    all.clear();
+    S->root->GetAllInChildren<SpriteRenderer>(all);
+    for (SpriteRenderer* r : all)
+      if (r->sprite) EXPECT_TRUE(loaded.count(r->sprite->texture.get())) << r->node->name;
+  }
+}

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,16 +56,22 @@ void Blit(Image& page, const Image& img, int x, int y) {
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
-  // Each level's box alone (a level shows one); the lids together, as the album shows them all.
+  // Each level's box alone (a level shows one); the lids by zone, as the album shows them a
+  // zone a row, so a level's result holds a quarter of them.
   if (starts("box_")) return "level" + k.substr(4);
-  if (starts("lid_")) return "lids";
+  if (starts("lid_")) {
+    int n = std::atoi(k.c_str() + 4);
+    return n > 0 ? "lids" + std::to_string((n - 1) / 4) : "lids";
+  }
+  // Only a level's result shows it: alone, not on the mascot's big page.
+  if (k == "ui_polaroid") return "polaroid";
   if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
   if (starts("st_")) return "stickers";
   if (starts("mg_")) return "minigames";
   if (starts("ch_")) return "kid_" + k.substr(3, k.find('_', 3) - 3);
   if (starts("mi_") || starts("mw_") || starts("ui_mascot_") || starts("ui_node_") ||
-      (starts("ui_") && (k == "ui_logo" || k == "ui_chefhat" || k == "ui_medal" || k == "ui_polaroid")))
+      (starts("ui_") && (k == "ui_logo" || k == "ui_chefhat" || k == "ui_medal")))
     return "screens";
   return "hud";
 }

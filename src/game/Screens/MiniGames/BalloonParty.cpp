@@ -58,3 +58,5 @@ BotAct BalloonParty::Bot() {
     if (SpriteRenderer* b = Live(r); b && At(b).y > low) return BotAct::Tap(At(b));
   return BotAct::Wait();
 }
+
+std::vector<std::string> BalloonParty::Sprites() const { return {B.begin(), B.end()}; }

@@ -19,4 +19,5 @@ class BalloonParty : public MiniGame {
   void Tick() override;
   // Tap the first balloon that has risen into the play area.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 };

@@ -69,3 +69,5 @@ BotAct BubblePop::Bot() {
     if (SpriteRenderer* b = Live(r)) return BotAct::Tap(At(b));
   return BotAct::Wait();
 }
+
+std::vector<std::string> BubblePop::Sprites() const { return {"mg_foam_plate", "mg_bubble"}; }

@@ -13,6 +13,7 @@ class BubblePop : public MiniGame {
   void Tick() override;
   // Tap the oldest bubble.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // A new bubble somewhere over the plate, swelling in.
   void Spawn();

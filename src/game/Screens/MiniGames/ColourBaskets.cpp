@@ -119,3 +119,10 @@ BotAct ColourBaskets::Bot() {
   }
   return BotAct::Wait();
 }
+
+std::vector<std::string> ColourBaskets::Sprites() const {
+  std::vector<std::string> s{Baskets.begin(), Baskets.end()};
+  s.insert(s.end(), Marks.begin(), Marks.end());
+  for (const Entry& e : I) s.emplace_back(e.sprite);
+  return s;
+}

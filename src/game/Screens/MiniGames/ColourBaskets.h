@@ -38,6 +38,7 @@ class ColourBaskets : public MiniGame {
   void Tick() override;
   // Drag the first food left to its own basket.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // The basket index of food `f`, -1 for anything that is not one of the foods.
   int BasketOf(const SpriteRenderer* f) const;

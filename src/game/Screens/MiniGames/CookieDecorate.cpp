@@ -13,3 +13,9 @@ void CookieDecorate::Setup() {
          .botSpread = 1.8f},
         8);
 }
+
+std::vector<std::string> CookieDecorate::Sprites() const {
+  std::vector<std::string> s{T.begin(), T.end()};
+  s.emplace_back("mg_cookie");
+  return s;
+}

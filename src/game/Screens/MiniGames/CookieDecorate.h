@@ -17,4 +17,5 @@ class CookieDecorate : public StampGame {
   Items& stamps = stamped;   // the decorations stamped so far, oldest (lowest) first
 
   void Setup() override;
+  std::vector<std::string> Sprites() const override;
 };

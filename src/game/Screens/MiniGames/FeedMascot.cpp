@@ -68,3 +68,9 @@ BotAct FeedMascot::Bot() {
     if (SpriteRenderer* s = Live(r)) return BotAct::Drag(At(s), At(m), 0.5f);
   return BotAct::Wait();
 }
+
+std::vector<std::string> FeedMascot::Sprites() const {
+  std::vector<std::string> s{F.begin(), F.end()};
+  s.insert(s.end(), {"ui_mascot_wave", "plate"});
+  return s;
+}

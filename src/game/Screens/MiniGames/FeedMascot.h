@@ -19,6 +19,7 @@ class FeedMascot : public MiniGame {
   void Tick() override;
   // Drag the first snack left to the mascot.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
  private:
   // The dragged snack, let go: eaten when it is near enough to the mascot, else sent back.

@@ -87,3 +87,9 @@ BotAct FruitCatch::Bot() {
   if (!low) return BotAct::Wait();
   return BotAct::Hold({At(low).x, by, 0}, BotHold);
 }
+
+std::vector<std::string> FruitCatch::Sprites() const {
+  std::vector<std::string> s{F.begin(), F.end()};
+  s.emplace_back("mg_basket");
+  return s;
+}

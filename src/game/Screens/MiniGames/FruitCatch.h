@@ -28,6 +28,7 @@ class FruitCatch : public MiniGame {
   void Tick() override;
   // Hold the finger down under the lowest fruit, long enough for the basket to get there.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
  private:
   // The basket trails the held finger sideways, staying within its reach.

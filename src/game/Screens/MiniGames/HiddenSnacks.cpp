@@ -63,3 +63,5 @@ BotAct HiddenSnacks::Bot() {
     if (SpriteRenderer* s = Live(r)) return BotAct::Tap(At(s));
   return BotAct::Wait();
 }
+
+std::vector<std::string> HiddenSnacks::Sprites() const { return {F.begin(), F.end()}; }

@@ -25,6 +25,7 @@ class HiddenSnacks : public MiniGame {
   void Tick() override;
   // Tap the first snack still hidden.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // Index in F of the snack drawn by `r` (by its sprite key), 0 when it is none of them.
   static int FoodIndex(const SpriteRenderer* r);

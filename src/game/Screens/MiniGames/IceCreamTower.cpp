@@ -60,3 +60,9 @@ BotAct IceCreamTower::Bot() {
   if (!moving || dropping || std::abs(moving->node->LocalPosition().x) >= BotWindow) return BotAct::Wait();
   return BotAct::Tap({});
 }
+
+std::vector<std::string> IceCreamTower::Sprites() const {
+  std::vector<std::string> s{S2.begin(), S2.end()};
+  s.emplace_back("mg_cone");
+  return s;
+}

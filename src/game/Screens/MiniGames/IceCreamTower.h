@@ -26,6 +26,7 @@ class IceCreamTower : public MiniGame {
   void Tick() override;
   // Tap while the scoop passes over the cone.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // The next scoop, sliding in from the left.
   void NewOne();

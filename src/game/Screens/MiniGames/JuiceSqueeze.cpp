@@ -64,3 +64,5 @@ void JuiceSqueeze::Tick() {
 }
 
 BotAct JuiceSqueeze::Bot() { return BotAct::Tap(At(orange)); }
+
+std::vector<std::string> JuiceSqueeze::Sprites() const { return {"f_orange", "mg_glass"}; }

@@ -15,6 +15,7 @@ class JuiceSqueeze : public MiniGame {
   void Tick() override;
   // Tap the orange.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // Sets the juice to stand for the points scored so far.
   void Pour();

@@ -122,3 +122,9 @@ BotAct MemoryMatch::Bot() {
   }
   return BotAct::Wait();
 }
+
+std::vector<std::string> MemoryMatch::Sprites() const {
+  std::vector<std::string> s{Foods.begin(), Foods.end()};
+  s.insert(s.end(), {"mg_card_front", "mg_card_back"});
+  return s;
+}

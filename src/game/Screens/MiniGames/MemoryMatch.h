@@ -32,6 +32,7 @@ class MemoryMatch : public MiniGame {
   void Tick() override;
   // The partner of the card up, else the first card still face down.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // Turns card `c` face up (`open`) or down, in 0.2 s: it narrows to a sliver, the other side
   // shows and it widens again.

@@ -126,3 +126,5 @@ BotAct MilkPour::Bot() {
   if (cur >= Glasses) return BotAct::Wait();
   return BotAct::Hold({0, Mid(), 0}, BotHold);
 }
+
+std::vector<std::string> MilkPour::Sprites() const { return {"mg_glass", "mg_jug"}; }

@@ -28,6 +28,7 @@ class MilkPour : public MiniGame {
   void Tick() override;
   // Hold long enough that letting go fills the glass.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // Where the jug pours into glass i: above it and to its right.
   Vec3 JugAt(int i) const;

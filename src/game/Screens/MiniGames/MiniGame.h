@@ -45,6 +45,9 @@ class MiniGame {
   virtual void Tick() {}
   // The next move for the hint hand and the bot; BotAct::Wait when there is none right now.
   virtual BotAct Bot() = 0;
+  // Every sprite the game may show from Setup on, so the screen can load their pages behind
+  // its switch's fade instead of in a frame of play.
+  virtual std::vector<std::string> Sprites() const = 0;
 
   // One point at world point `at`: the bar advances, `sfx` plays higher with every point (by
   // `pitchStep` per point, up to twelve), a light vibration and a small sparkle.

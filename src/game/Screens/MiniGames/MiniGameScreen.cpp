@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -107,6 +108,7 @@ void MiniGameScreen::Build() {
   Log::Info("[MiniGame] game " + Game::Demangle(typeid(made).name()));
   game->S = this;
   game->root = Art::Group("game", root, {});
+  Preload();
 
   hudT = Art::Group("hud", root, {0, Fit::Top - 0.9f, 0});
   Art::Spr("ui_ribbon", hudT, {}, 6, HudOrder);
@@ -119,6 +121,16 @@ void MiniGameScreen::Build() {
 
   Sfx::Music("music_party");
   StartSeq(Flow());
+}
+
+void MiniGameScreen::Preload() {
+  std::vector<std::string> keys = game->Sprites();
+  // Every point sparkles; the reward shows stars on a panel and the sticker Unlock will grant.
+  keys.insert(keys.end(), {"fx_sparkle", "ui_panel", "ui_star"});
+  std::optional<std::string> prize = Stickers::AnyLocked() ? Stickers::NextLocked() : std::nullopt;
+  keys.push_back(prize ? *prize : "ui_mascot_jump");
+  for (const std::string& k : keys)
+    if (SpritePtr sp = Art::S(k)) preloaded.push_back(std::move(sp));
 }
 
 void MiniGameScreen::Tick() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Core/Game.h"
 #include "Level/Food.h"
@@ -38,13 +39,14 @@ class MiniGameScreen : public View {
   static inline MiniGameScreen* Cur = nullptr;
 
   // State
-  int after = 1;                   // the level just finished; set by the opener before Build
-  std::unique_ptr<MiniGame> game;  // the running mini-game
-  bool finished = false;           // the reward has begun: no more ticks, the bot waits
-  Node* hudT = nullptr;            // the HUD group at the top
-  SpriteRenderer* bar = nullptr;   // the progress bar's fill
-  Ref<Node> hint;                  // the hint hand shown, if any
-  float idle = 0;                  // seconds since the pointer was last down during play
+  int after = 1;                     // the level just finished; set by the opener before Build
+  std::unique_ptr<MiniGame> game;    // the running mini-game
+  bool finished = false;             // the reward has begun: no more ticks, the bot waits
+  Node* hudT = nullptr;              // the HUD group at the top
+  SpriteRenderer* bar = nullptr;     // the progress bar's fill
+  Ref<Node> hint;                    // the hint hand shown, if any
+  float idle = 0;                    // seconds since the pointer was last down during play
+  std::vector<SpritePtr> preloaded;  // what play and the reward will show, held from Build
 
   // The mini-game for index i (0-based); any index from 15 up gives the last one.
   static std::unique_ptr<MiniGame> Make(int i);
@@ -53,6 +55,9 @@ class MiniGameScreen : public View {
 
   // Screen
   void Build() override;
+  // Loads what the game and the reward will show, so their pages decode behind the switch's
+  // fade rather than in the frame "PLAY" is pressed.
+  void Preload();
   void Tick() override;
   // Leaves for the map, without a reward.
   void Back() override;

@@ -61,3 +61,5 @@ BotAct PancakeStack::Bot() {
   if (!moving || dropping || std::abs(moving->node->LocalPosition().x) >= BotWindow) return BotAct::Wait();
   return BotAct::Tap({});
 }
+
+std::vector<std::string> PancakeStack::Sprites() const { return {"plate", "mg_pancake"}; }

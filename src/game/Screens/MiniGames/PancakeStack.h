@@ -24,6 +24,7 @@ class PancakeStack : public MiniGame {
   void Tick() override;
   // Tap while the pancake passes over the middle.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // The next pancake, sliding in from the left.
   void NewOne();

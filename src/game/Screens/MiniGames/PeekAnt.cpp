@@ -59,3 +59,5 @@ void PeekAnt::Tick() {
 }
 
 BotAct PeekAnt::Bot() { return ant->Enabled() ? BotAct::Tap(At(ant)) : BotAct::Wait(); }
+
+std::vector<std::string> PeekAnt::Sprites() const { return {"mg_hole", "p_ant"}; }

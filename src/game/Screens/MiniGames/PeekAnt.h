@@ -17,6 +17,7 @@ class PeekAnt : public MiniGame {
   void Tick() override;
   // Tap the ant while it shows.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
   // The ant comes up at a hole other than the one it was at.
   void Peek();

@@ -13,3 +13,9 @@ void PizzaToppings::Setup() {
          .botSpread = 2.2f},
         10);
 }
+
+std::vector<std::string> PizzaToppings::Sprites() const {
+  std::vector<std::string> s{T.begin(), T.end()};
+  s.emplace_back("mg_pizza");
+  return s;
+}

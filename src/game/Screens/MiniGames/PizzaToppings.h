@@ -16,4 +16,5 @@ class PizzaToppings : public StampGame {
   Items& toppings = stamped;  // the toppings put on so far, oldest (lowest) first
 
   void Setup() override;
+  std::vector<std::string> Sprites() const override;
 };

@@ -50,3 +50,5 @@ BotAct PopcornPop::Bot() {
     if (SpriteRenderer* k = Live(r)) return BotAct::Tap(At(k));
   return BotAct::Wait();
 }
+
+std::vector<std::string> PopcornPop::Sprites() const { return {"mg_pan", "mg_kernel", "mg_popcorn"}; }

@@ -12,4 +12,5 @@ class PopcornPop : public MiniGame {
   void Tick() override;
   // Tap the first kernel left.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 };

@@ -119,3 +119,9 @@ BotAct Smoothie::Bot() {
     if (SpriteRenderer* f = Live(r)) return BotAct::Drag(At(f), jar, 0.4f);
   return BotAct::Wait();
 }
+
+std::vector<std::string> Smoothie::Sprites() const {
+  std::vector<std::string> s{F.begin(), F.end()};
+  s.insert(s.end(), {"mg_blender", "mg_blender_full"});
+  return s;
+}

@@ -26,6 +26,7 @@ class Smoothie : public MiniGame {
   void Tick() override;
   // While filling, drag the first fruit left into the blender; then hold to blend.
   BotAct Bot() override;
+  std::vector<std::string> Sprites() const override;
 
  private:
   void Fill();
