@@ -158,6 +158,16 @@ unsigned Get16(const std::string& d, size_t at) {
   return unsigned(uint8_t(d[at])) | unsigned(uint8_t(d[at + 1])) << 8;
 }
 
+bool WriteBytes(const std::filesystem::path& path, const std::string& b, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(b.data(), std::streamsize(b.size()));
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteWav(const std::filesystem::path& path, const Wave& w, int rate, std::string& error) {
@@ -178,13 +188,7 @@ bool WriteWav(const std::filesystem::path& path, const Wave& w, int rate, std::s
   Put32(b, bytes);
   for (float v : w) Put16(b, unsigned(int(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))) & 0xFFFF);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(b.data(), std::streamsize(b.size()));
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteBytes(path, b, error);
 }
 
 bool WriteOgg(const std::filesystem::path& path, const Wave& w, int rate, float quality, int serial,
@@ -247,13 +251,7 @@ bool WriteOgg(const std::filesystem::path& path, const Wave& w, int rate, float 
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(b.data(), std::streamsize(b.size()));
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteBytes(path, b, error);
 }
 
 std::optional<Wave> ReadWav(const std::filesystem::path& path, int& rate, std::string& error) {
