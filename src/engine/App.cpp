@@ -50,6 +50,7 @@ struct State {
   SDL_GLContext gl = nullptr;
   bool offscreen = false;
   double frameCpuMs = 0;
+  App::FramePhases phases;
   bool quit = false;
   AppOptions opt;
   Uint64 last = 0;
@@ -200,6 +201,8 @@ bool App::Init(const AppOptions& opt) {
 
 double App::FrameCpuMs() { return S().frameCpuMs; }
 
+const App::FramePhases& App::LastPhases() { return S().phases; }
+
 namespace {
 
 // CPU seconds of the calling thread: a frame's own cost, whatever else the machine is doing.
@@ -222,6 +225,7 @@ void App::Frame() {
   double begin = ThreadSeconds();
   PollEvents();
   Resources::Pump(Graphics::Ready());
+  double pumped = ThreadSeconds();
   Uint64 now = SDL_GetPerformanceCounter();
   double measured = double(now - s.last) / double(SDL_GetPerformanceFrequency());
   s.last = now;
@@ -229,6 +233,7 @@ void App::Frame() {
   Scene::UpdateComponents();
   Scene::ResumeSequences();
   Scene::FlushDestroyed();
+  double updated = ThreadSeconds();
 
   Camera* cam = Camera::Main();
   if (cam && Graphics::Ready()) {
@@ -241,8 +246,12 @@ void App::Frame() {
   } else {
     Scene::ResumeEndOfFrame();
   }
+  double rendered = ThreadSeconds();
   if (afterRender) afterRender();
-  s.frameCpuMs = (ThreadSeconds() - begin) * 1000.0;
+  double end = ThreadSeconds();
+  s.frameCpuMs = (end - begin) * 1000.0;
+  s.phases = {(pumped - begin) * 1000.0, (updated - pumped) * 1000.0, (rendered - updated) * 1000.0,
+              (end - rendered) * 1000.0};
   if (s.window) SDL_GL_SwapWindow(s.window);
   // Offscreen frames come faster than a software rasteriser draws them: without waiting, its
   // queue of frames (and the memory behind it) grows without bound.

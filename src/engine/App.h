@@ -43,6 +43,12 @@ class App {
   // Milliseconds of CPU the last whole frame took on the main thread: events, updates,
   // sequences and draw submission, not the wait for the GPU or the swap.
   static double FrameCpuMs();
+  // Where the last frame's CPU went, in milliseconds: finished pages handed to GL, component
+  // updates and sequences, draw submission, and the after-render hook.
+  struct FramePhases {
+    double pump = 0, update = 0, render = 0, after = 0;
+  };
+  static const FramePhases& LastPhases();
   static void Shutdown();
   // Gives memory freed since back to the system (a screen switch frees whole pages).
   static void ReleaseFreedMemory();

@@ -1,6 +1,7 @@
 #include "engine/Resources.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -74,6 +75,15 @@ class Decoder {
   // One page a call: uploading a whole page is the slow part of showing it, and spread over
   // frames behind a fade it stalls none of them for long.
   void Pump(bool upload) {
+    // A page part way up goes on first; it counts as pending until it is all there.
+    if (uploadingCounted_) {
+      auto t = uploading_.lock();
+      if (t && upload && !t->UploadPart(UploadBytes)) return;
+      uploading_.reset();
+      uploadingCounted_ = false;
+      pending_--;
+      return;
+    }
     if (!HasWorkers()) DecodeOne();
     Job j;
     {
@@ -82,11 +92,15 @@ class Decoder {
       j = std::move(done_.front());
       done_.pop_front();
     }
-    pending_--;
     if (auto t = j.tex.lock()) {
       t->Fill(std::move(j.pixels));
-      if (upload) t->GLId();
+      if (upload && !t->UploadPart(UploadBytes)) {
+        uploading_ = t;
+        uploadingCounted_ = true;
+        return;
+      }
     }
+    pending_--;
   }
 
   int Pending() const { return pending_; }
@@ -105,6 +119,8 @@ class Decoder {
 
  private:
   static constexpr int Workers = 2;
+  // What one frame hands the GPU of a page: a quarter of a big page.
+  static constexpr size_t UploadBytes = size_t(4) << 20;
   struct Job {
     std::weak_ptr<Texture> tex;
     std::string path;
@@ -161,7 +177,9 @@ class Decoder {
 #else
   bool workers_ = true;
 #endif
-  int pending_ = 0;  // main thread only
+  int pending_ = 0;                   // main thread only
+  std::weak_ptr<Texture> uploading_;  // main thread only
+  bool uploadingCounted_ = false;     // `uploading_` still counts in pending_
 };
 
 Decoder& D() {
@@ -181,7 +199,14 @@ bool ImageSize(const std::string& path, int& w, int& h) {
 
 std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt) {
   int w = 0, h = 0;
-  if (!gAsync || !ImageSize(path, w, h)) return Texture::Load(path, opt);
+  if (!gAsync || !ImageSize(path, w, h)) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto t = Texture::Load(path, opt);
+    if (Resources::onDecodeInFrame)
+      Resources::onDecodeInFrame(
+          path, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    return t;
+  }
   auto t = Texture::Pending(path, w, h, opt);
   D().Add(t, path);
   return t;

@@ -13,6 +13,7 @@
 // A loose "QM/Art/<key>.png" not in the atlas loads as a whole-image sprite, pivot centred,
 // 100 pixels per unit.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class Resources {
   // Starts decoding a sprite's page on a worker now (while SDL and GL start, say) and holds
   // the sprite until it is next loaded.
   static void Prefetch(const std::string& key);
+  // Told of every page decoded on the main thread while a frame waits (path, milliseconds):
+  // the developer statistics list them, as each is a hitch.
+  static inline std::function<void(const std::string&, double)> onDecodeInFrame;
   static std::shared_ptr<Font> LoadFont(const std::string& key);
   // A text asset: "<key>.json" or "<key>.txt".
   static std::optional<std::string> LoadText(const std::string& key);

@@ -168,16 +168,10 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
   gTotals.cpuBytes += pixels_.size();
   source_.clear();  // the file no longer holds these pixels
   dirty_ = true;
+  partRows_ = 0;  // an upload under way starts again with these
 }
 
-unsigned Texture::GLId() {
-  if (!owned_) return gl_;
-  if (generation_ != gGeneration) {
-    SetGL(0);
-    dirty_ = true;
-  }
-  if (!dirty_ || pending_) return gl_;
-  if (!Reload()) return gl_;
+void Texture::Allocate(const void* rgba) {
   if (!gl_) {
     unsigned id = 0;
     glGenTextures(1, &id);
@@ -191,22 +185,73 @@ unsigned Texture::GLId() {
     for (size_t i = 0; i < alpha.size(); i++) alpha[i] = pixels_[i * 4 + 3];
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width_, height_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   }
   GLint mag = opt_.linear ? GL_LINEAR : GL_NEAREST;
   GLint min = opt_.mipmaps ? (opt_.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
-  if (opt_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
   GLint wrap = opt_.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void Texture::Uploaded() {
+  if (opt_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   dirty_ = false;
+  partRows_ = 0;
   if (!opt_.keepPixels && !source_.empty()) {
     gTotals.cpuBytes -= pixels_.size();
     std::vector<uint8_t>().swap(pixels_);
   }
+}
+
+unsigned Texture::GLId() {
+  if (!owned_) return gl_;
+  if (generation_ != gGeneration) {
+    SetGL(0);
+    dirty_ = true;
+    partRows_ = 0;
+  }
+  if (!dirty_ || pending_) return gl_;
+  if (partRows_ > 0) {
+    UploadPart(pixels_.size());
+    return gl_;
+  }
+  if (!Reload()) return gl_;
+  Allocate(pixels_.data());
+  Uploaded();
   return gl_;
+}
+
+bool Texture::UploadPart(size_t maxBytes) {
+  if (!owned_ || pending_) return true;
+  if (generation_ != gGeneration) {
+    SetGL(0);
+    dirty_ = true;
+    partRows_ = 0;
+  }
+  if (!dirty_) return true;
+  size_t row = size_t(width_) * 4;
+  // Small textures and alpha-only ones (converted whole) go at once.
+  if (partRows_ == 0 && (opt_.alphaOnly || row * height_ <= maxBytes)) {
+    GLId();
+    return true;
+  }
+  if (!Reload()) return true;
+  if (partRows_ == 0) {
+    Allocate(nullptr);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, gl_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  }
+  int rows = int(std::clamp<size_t>(maxBytes / std::max<size_t>(row, 1), 1, size_t(height_ - partRows_)));
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partRows_, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                  &pixels_[size_t(partRows_) * row]);
+  partRows_ += rows;
+  if (partRows_ < height_) return false;
+  Uploaded();
+  return true;
 }
 
 void Texture::ForgetAllGL() { gGeneration++; }

@@ -56,10 +56,15 @@ class Texture {
   void SetPixels(std::vector<uint8_t> rgba);
   // The decoded pixels of a pending texture (ignored when it is no longer pending).
   void Fill(std::vector<uint8_t> rgba);
-  bool IsPending() const { return pending_; }
+  // Not drawable yet: its pixels are on their way, or only part of them are on the GPU.
+  bool IsPending() const { return pending_ || partRows_ > 0; }
 
-  // The GL name, uploading first when needed. Only call with a current GL context.
+  // The GL name, uploading first when needed (the rest of a part upload too). Only call with a
+  // current GL context.
   unsigned GLId();
+  // Uploads the next rows, about `maxBytes` of them, so a big texture reaches the GPU over a
+  // few frames instead of stalling one; true once it is all there (or nothing was due).
+  bool UploadPart(size_t maxBytes);
   // Wraps a GL texture made elsewhere (render targets); not owned.
   static std::shared_ptr<Texture> WrapGL(unsigned id, int width, int height);
   // Forget GL names without deleting them (the context went away).
@@ -72,6 +77,10 @@ class Texture {
   // Pixels from `source_` again, when the copy was freed.
   bool Reload() const;
   void SetGL(unsigned id);
+  // Creates the GL texture at its size, bound, with its filtering and wrapping.
+  void Allocate(const void* rgba);
+  // After the last row is up: mipmaps, and the CPU copy dropped where it is not kept.
+  void Uploaded();
 
   int width_ = 0, height_ = 0;
   TextureOptions opt_;
@@ -82,6 +91,7 @@ class Texture {
   bool owned_ = true;
   uint64_t generation_ = 0;  // GL context generation the name belongs to
   mutable bool pending_ = false;
+  int partRows_ = 0;  // rows uploaded so far of an upload in parts; 0 when none is under way
 };
 
 }  // namespace eng

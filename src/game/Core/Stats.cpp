@@ -23,6 +23,12 @@ constexpr int ManyDraws = 9;   // more draw calls than a frame should take
 void Stats::Init() {
   const char* e = std::getenv("LUNCHBOX_STATS");
   enabled = e && *e && *e != '0';
+  if (!enabled) return;
+  eng::Resources::onDecodeInFrame = [](const std::string& path, double ms) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " in %.1f ms", ms);
+    Log::Info("[Stats] " + screen + " decoded " + path.substr(path.rfind('/') + 1) + " in the frame" + buf);
+  };
 }
 
 void Stats::Tick() {
@@ -34,7 +40,7 @@ void Stats::Tick() {
     Log::Info("[Stats] batches of a new most: " + Batches());
   mostDraws = std::max(mostDraws, draws);
   screenDraws = std::max(screenDraws, draws);
-  if (enabled && ms > SlowMs) Log::Info("[Stats] slow frame " + Line());
+  if (enabled && ms > SlowMs) Log::Info("[Stats] slow frame " + Line() + Phases());
   if (!enabled || Time::realtime - lastLog < 1) return;
   lastLog = Time::realtime;
   Log::Info("[Stats] " + Line());
@@ -62,6 +68,14 @@ std::string Stats::Line() {
       "in memory, %d atlas pages",
       eng::App::FrameCpuMs(), worstMs, eng::Graphics::Stats().drawCalls, mostDraws, t.uploaded,
       double(t.gpuBytes) / Mb, double(t.cpuBytes) / Mb, eng::Resources::PagesResident());
+  return buf;
+}
+
+std::string Stats::Phases() {
+  const eng::App::FramePhases& p = eng::App::LastPhases();
+  char buf[120];
+  std::snprintf(buf, sizeof buf, " (pages %.1f, updates %.1f, drawing %.1f, after %.1f ms)", p.pump, p.update,
+                p.render, p.after);
   return buf;
 }
 

@@ -28,6 +28,8 @@ class Stats {
   static std::string Line();
   // The last frame's batches: texture, renderers, orders and the first renderer's node each.
   static std::string Batches();
+  // Where the last frame's time went, for a slow frame's line.
+  static std::string Phases();
 
  private:
   static inline double lastLog = 0;
