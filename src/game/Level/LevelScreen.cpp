@@ -108,8 +108,9 @@ void LevelScreen::Preload() {
   // What the later steps and the result show, so their pages decode behind the switch's fade
   // rather than in a frame of play.
   std::string kid = LevelData::ZoneKid[def.zone];
-  std::vector<std::string> keys{"tray_serving",  "ui_shelf",       "ui_polaroid", "ui_ribbon", "ui_star",
-                                "ui_star_empty", "ui_mascot_jump", kid,           kid + "_a_1"};
+  std::vector<std::string> keys{"tray_serving", "ui_shelf",       "ui_polaroid",    "ui_ribbon",
+                                "ui_star",      "ui_star_empty",  "ui_mascot_jump", kid,
+                                kid + "_a_1",   Boxes::Lid(level)};
   for (const std::string& id : Stickers::Shelf(level)) keys.push_back(id);
   for (Extra e : {def.extra, def.extra2})
     if (e != Extra::None) keys.push_back("p_napkin");  // the props share one page

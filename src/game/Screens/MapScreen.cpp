@@ -88,7 +88,12 @@ void MapScreen::Build() {
 
   TopBar();
   Sfx::Music("music_menu");
-  if (showGameComplete) StartSeq(GameComplete());
+  if (showGameComplete) {
+    // The popup shows every kid, each from a page of its own: they decode behind the fade.
+    for (const char* k : {"ui_medal", "ui_chefhat"}) preloaded.push_back(Art::S(k));
+    for (int k = 0; k < 4; k++) preloaded.push_back(Art::S(LevelData::ZoneKid[k]));
+    StartSeq(GameComplete());
+  }
   // The warm-up has served the menu and the map; their sprites stay only while shown now.
   Art::ReleaseKept();
 }

@@ -30,8 +30,9 @@ class MapScreen : public View {
   // bottom edge, for levels 1 to 16.
   static const std::array<Vec2, 16> Nodes;
 
-  SpriteRenderer* bg = nullptr;   // the map picture "bg_map"
-  bool showGameComplete = false;  // set by the caller's setup before Build
+  SpriteRenderer* bg = nullptr;      // the map picture "bg_map"
+  bool showGameComplete = false;     // set by the caller's setup before Build
+  std::vector<SpritePtr> preloaded;  // what the game-complete popup will show
 
   // Screen
   void Build() override;
