@@ -11,9 +11,14 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
@@ -365,19 +370,110 @@ std::string StemOf(const std::string& path) {
 
 // AudioClip
 
-std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
+namespace {
+
+struct Result {
+  std::optional<AudioClip::Pcm> pcm;
+  std::string why;  // empty: no such file
+};
+
+// A file's samples, or why it cannot be read (empty when it is missing). Logs nothing, so it
+// may run off the main thread.
+std::optional<AudioClip::Pcm> DecodeFile(const std::string& path, std::string& why) {
   std::optional<std::vector<uint8_t>> bytes = ReadFile(path);
   if (!bytes) return std::nullopt;
-  std::string why;
-  std::optional<Pcm> pcm;
-  if (bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4)) {
-    pcm = DecodeVorbis(*bytes, why);
-  } else {
-    pcm = ParseWav(*bytes, why);
-  }
-  if (!pcm) Log::Warning("[Audio] cannot read " + path + ": " + why);
-  return pcm;
+  if (bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4)) return DecodeVorbis(*bytes, why);
+  return ParseWav(*bytes, why);
 }
+
+// Decodes clips asked for ahead of time on one thread of its own, so a first play or a new
+// track takes finished samples instead of decoding in a frame.
+class Prefetcher {
+ public:
+  ~Prefetcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      queue_.clear();
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Add(const std::string& path) {
+#if defined(__EMSCRIPTEN__)
+    (void)path;  // no threads: clips decode when first played
+#else
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_ || done_.count(path) || path == current_ ||
+          std::find(queue_.begin(), queue_.end(), path) != queue_.end())
+        return;
+      queue_.push_back(path);
+      if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+    }
+    changed_.notify_all();
+#endif
+  }
+
+  // The result for `path` if it was asked for: waits while it is being decoded, and takes it
+  // off the queue when it has not started (the caller decodes it sooner itself).
+  bool Take(const std::string& path, Result& out) {
+    std::unique_lock lock(mutex_);
+    if (auto q = std::find(queue_.begin(), queue_.end(), path); q != queue_.end()) {
+      queue_.erase(q);
+      return false;
+    }
+    changed_.wait(lock, [&] { return current_ != path; });
+    auto it = done_.find(path);
+    if (it == done_.end()) return false;
+    out = std::move(it->second);
+    done_.erase(it);
+    return true;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      current_ = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      Result r;
+      r.pcm = DecodeFile(current_, r.why);
+      lock.lock();
+      done_[current_] = std::move(r);
+      current_.clear();
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> queue_;
+  std::map<std::string, Result> done_;
+  std::string current_;
+  std::thread thread_;
+  bool stop_ = false;
+};
+
+Prefetcher& Ahead() {
+  static Prefetcher p;
+  return p;
+}
+
+}  // namespace
+
+std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
+  Result r;
+  if (!Ahead().Take(path, r)) r.pcm = DecodeFile(path, r.why);
+  if (!r.pcm && !r.why.empty()) Log::Warning("[Audio] cannot read " + path + ": " + r.why);
+  return std::move(r.pcm);
+}
+
+void AudioClip::Prefetch(const std::string& path) { Ahead().Add(path); }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
   std::optional<Pcm> pcm = Decode(path);

@@ -37,6 +37,10 @@ class AudioClip {
   // A clip from a file, or null as for Decode. Named after the file, without folder and
   // extension ("pop_2").
   static std::shared_ptr<AudioClip> Load(const std::string& path);
+  // Starts decoding `path` on a thread of its own: a later Decode or Load of it takes those
+  // samples (waiting if they are on their way) instead of decoding in a frame. Nothing on the
+  // web, which has no threads.
+  static void Prefetch(const std::string& path);
   // A clip from samples (generated sounds); kept in memory for the clip's life.
   static std::shared_ptr<AudioClip> FromPcm(Pcm pcm, std::string name);
   ~AudioClip();

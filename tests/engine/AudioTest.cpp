@@ -6,11 +6,13 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -280,6 +282,31 @@ TEST_F(AudioFixture, DecodesVorbis) {
     if ((pcm->samples[i] < 0) != (pcm->samples[i - 2] < 0)) crossings[i % 2]++;
   EXPECT_NEAR(crossings[0], 17, 2);  // 440 Hz for 20 ms
   EXPECT_NEAR(crossings[1], 35, 3);
+}
+
+// A clip asked for ahead decodes on its own thread: a later Decode takes those samples (the
+// file may be gone by then) once, and a bad file is still reported, on the caller's thread.
+TEST_F(AudioFixture, PrefetchedClipsAreDecodedAheadAndTakenOnce) {
+  std::string tune = Write("tune.ogg", FromBase64(VorbisStereo));
+  std::string bad = Write("bad.wav", {'n', 'o', 'p', 'e'});
+  auto direct = AudioClip::Decode(tune);
+  ASSERT_TRUE(direct);
+  AudioClip::Prefetch(tune);
+  AudioClip::Prefetch(bad);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  fs::remove(tune);
+  warnings.clear();
+
+  auto ahead = AudioClip::Decode(tune);
+  ASSERT_TRUE(ahead) << "decoded before the file went";
+  EXPECT_EQ(ahead->samples, direct->samples);
+  EXPECT_EQ(ahead->rate, direct->rate);
+  EXPECT_FALSE(AudioClip::Decode(tune)) << "taken once; the file is gone";
+  EXPECT_TRUE(warnings.empty());
+
+  EXPECT_FALSE(AudioClip::Load(bad));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("[Audio] cannot read " + bad, 0), 0u) << warnings[0];
 }
 
 // What a Vorbis file may claim is bounded; past that it is refused with one line, never

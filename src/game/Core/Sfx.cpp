@@ -1,6 +1,8 @@
 #include "Core/Sfx.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "Core/Save.h"
 #include "Core/Tw.h"
@@ -19,6 +21,27 @@ Sfx* Sfx::I() {
   if (s && !s->IsDestroying() && !s->node->IsDestroying()) return s;
   instance = Node::Create("[Sfx]")->Add<Sfx>();
   return instance.Get();
+}
+
+void Sfx::Warm() {
+  I();
+  std::error_code ec;
+  std::vector<std::string> music, effects;
+  for (const auto& e : std::filesystem::directory_iterator(eng::Resources::Root() + "/QM/Audio", ec)) {
+    std::string stem = e.path().stem().string(), ext = e.path().extension().string();
+    if (ext != ".ogg" && ext != ".wav") continue;
+    // Named as Get will ask for it.
+    std::string path = eng::Resources::PathOf("QM/Audio/" + stem, ext);
+    (stem.starts_with("music_") ? music : effects).push_back(path);
+  }
+  // The menu's track plays first; the rest in name order.
+  std::sort(music.begin(), music.end(), [](const std::string& a, const std::string& b) {
+    bool am = a.ends_with("/music_menu.ogg"), bm = b.ends_with("/music_menu.ogg");
+    return am != bm ? am : a < b;
+  });
+  std::sort(effects.begin(), effects.end());
+  for (const auto& list : {music, effects})
+    for (const std::string& path : list) eng::AudioClip::Prefetch(path);
 }
 
 void Sfx::Awake() {

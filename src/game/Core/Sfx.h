@@ -33,7 +33,9 @@ class Sfx : public Component {
 
   // The singleton, made on first use (and again after the scene was cleared).
   static Sfx* I();
-  static void Warm() { I(); }
+  // Makes the singleton and starts decoding every sound off the main thread, the music
+  // first, so that no first play decodes in a frame.
+  static void Warm();
 
   // A one-shot effect: a random variant at volume `vol` and pitch `pitch` × (1 + r), r
   // uniform in ±pitchJitter. Skipped when the same id played less than `minGap` real seconds

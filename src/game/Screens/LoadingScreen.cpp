@@ -97,6 +97,9 @@ Seq LoadingScreen::Load() {
     if (k < count) {
       eng::Resources::SetAsync(Game::AsyncLoads);
       Art::Keep(keys[k++]);  // one sprite per frame
+      // The popups' text face decodes here, a frame after the title's, not when the first
+      // popup opens.
+      if (k == 2) Art::Body();
       eng::Resources::SetAsync(false);
     }
     double since = Time::time - t0;
