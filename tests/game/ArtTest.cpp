@@ -127,8 +127,9 @@ TEST_F(ArtTest, SetOrderRecursiveReachesTextsAndInactiveChildren) {
   EXPECT_EQ(t->sortingOrder, 112);
 }
 
-// The baked tile and dot (on the foods' page, for batching) are the generated ones, pixel for
-// pixel, with the same size, pivot and slicing.
+// The baked tile and dot (on the foods' page, for batching) and the effects' dot and white
+// square (on the HUD's) are the generated ones, pixel for pixel, with the same size, pivot and
+// slicing.
 TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   ASSERT_TRUE(in) << "no baked atlas";
@@ -137,7 +138,10 @@ TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
     const char* key;
     SpritePtr generated;  // made here, where the resource folder has no baked copy
   };
-  const Case cases[] = {{"gen_round", Art::RoundSprite()}, {"gen_dot", Art::Dot()}};
+  const Case cases[] = {{"gen_round", Art::RoundSprite()},
+                        {"gen_dot", Art::Dot()},
+                        {"gen_spark", Art::Dot()},
+                        {"gen_white", Art::GeneratedWhite()}};
   for (const Case& c : cases) {
     ASSERT_TRUE(manifest["sprites"].contains(c.key)) << c.key;
     const auto& e = manifest["sprites"][c.key];
@@ -167,4 +171,7 @@ TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
     stbi_image_free(px);
     EXPECT_EQ(mismatches, 0) << c.key;
   }
+  // Dims, confetti and sparks draw in one batch with the stars.
+  for (const char* k : {"gen_white", "gen_spark"})
+    EXPECT_EQ(manifest["sprites"][k]["page"], manifest["sprites"]["ui_star"]["page"]) << k;
 }

@@ -1,7 +1,8 @@
-// Two of the shared shapes the game can generate at run time (the rounded tile and the soft
-// dot), drawn here with the same formulas so they land on the foods' atlas page: pieces, their
-// shadows and the box's compartments then draw from one texture. The white square stays
-// generated: the fader needs it at start-up, before any page is worth decoding.
+// The shared shapes the game can generate at run time, drawn here with the same formulas so
+// they land on atlas pages: the rounded tile and the soft dot on the foods' page (pieces, their
+// shadows and the box's compartments draw from one texture), the white square and a copy of
+// the dot on the HUD's (dims, confetti, fills and effects draw with the buttons and stars). The fader keeps a
+// generated white: it draws from the first frame, before any page is in.
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +40,16 @@ std::vector<Drawn> ProceduralSprites() {
     float dy = std::max({22 - (y + 0.5f), (y + 0.5f) - 42, 0.0f});
     return 22.5f - std::sqrt(dx * dx + dy * dy);
   }));
-  out.push_back(Shape("gen_dot", 64, 64, {}, [](int x, int y) {
+  auto dot = [](int x, int y) {
     float r = std::hypot(x - 31.5f, y - 31.5f);
     float s = std::clamp(1 - r / 32, 0.0f, 1.0f);
     return s * s * (3 - 2 * s);
-  }));
+  };
+  out.push_back(Shape("gen_dot", 64, 64, {}, dot));
+  // The same dot for effects, beside the stars and hearts they fly with.
+  out.push_back(Shape("gen_spark", 64, 64, {}, dot));
+  // Edge pixels are repeated into the padding, so the square reads white up to its border.
+  out.push_back(Shape("gen_white", 4, 4, {}, [](int, int) { return 1.0f; }));
   return out;
 }
 

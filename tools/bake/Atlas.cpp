@@ -65,6 +65,7 @@ std::string Family(const std::string& k) {
   }
   // Only a level's result shows it: alone, not on the mascot's big page.
   if (k == "ui_polaroid") return "polaroid";
+  if (k == "gen_white" || k == "gen_spark") return "hud";
   if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
   if (starts("st_")) return "stickers";

@@ -107,11 +107,12 @@ float Art::AspectH(const std::string& sprite) {
   return size->y / size->x;
 }
 
-SpriteRenderer* Art::Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order, const std::string& name) {
+SpriteRenderer* Art::Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order, const std::string& name,
+                          SpritePtr sprite) {
   Node* n = Group(name, parent, pos);
   n->SetLocalScale({size.x, size.y, 1});
   auto* r = n->Add<SpriteRenderer>();
-  r->sprite = White();
+  r->sprite = sprite ? std::move(sprite) : White();
   r->color = c;
   r->sortingOrder = order;
   return r;
@@ -161,11 +162,27 @@ void Art::SetOrderRecursive(Node* t, int delta) {
 }
 
 SpritePtr Art::White() {
-  if (!white) {
-    auto tex = Generate(4, [](int, int) { return 1.0f; });
-    white = eng::Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4, {}, "white");
+  if (!white && !whiteLooked) {
+    whiteLooked = true;
+    white = Baked("gen_white");
   }
-  return white;
+  return white ? white : GeneratedWhite();
+}
+
+SpritePtr Art::Spark() {
+  if (!spark && !sparkLooked) {
+    sparkLooked = true;
+    spark = Baked("gen_spark");
+  }
+  return spark ? spark : Dot();
+}
+
+SpritePtr Art::GeneratedWhite() {
+  if (!plainWhite) {
+    auto tex = Generate(4, [](int, int) { return 1.0f; });
+    plainWhite = eng::Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4, {}, "white");
+  }
+  return plainWhite;
 }
 
 SpritePtr Art::RoundSprite() {

@@ -48,8 +48,9 @@ class Art {
                              bool byHeight = false, const std::string& name = "");
   static float ScaleFor(const SpritePtr& s, float width);
   static float AspectH(const std::string& sprite);
+  // A White() square of `size` units; `sprite` stands in for it when given.
   static SpriteRenderer* Quad(Node* parent, Vec3 pos, Vec2 size, Color c, int order,
-                              const std::string& name = "quad");
+                              const std::string& name = "quad", SpritePtr sprite = nullptr);
   static SpriteRenderer* Round(Node* parent, Vec3 localPos, Vec2 size, Color c, int order,
                                const std::string& name = "round");
   static TextRenderer* Text(const std::string& s, Node* parent, Vec3 pos, float size, Color c, int order,
@@ -60,8 +61,13 @@ class Art {
 
   // Generated sprites: a 1 x 1 unit white square, a rounded tile (corner radius 0.22 units
   // when sliced) and a soft round dot 1 unit across. The baker puts the same tile and dot on
-  // the foods' atlas page ("gen_round", "gen_dot"); they come from there when it has them.
+  // the foods' atlas page ("gen_round", "gen_dot") and the square on the HUD's ("gen_white");
+  // they come from there when it has them.
   static SpritePtr White();
+  // The white square made here, never from a page: for what must draw before any page is in.
+  static SpritePtr GeneratedWhite();
+  // The soft dot of effects: the HUD page's copy ("gen_spark"), else Dot().
+  static SpritePtr Spark();
   static SpritePtr RoundSprite();
   static SpritePtr Dot();
 
@@ -72,5 +78,6 @@ class Art {
   static inline std::unordered_map<std::string, SpritePtr> cache;
   static inline std::unordered_set<std::string> kept;
   static inline std::shared_ptr<eng::Font> title, body;
-  static inline SpritePtr white, round, dot;
+  static inline SpritePtr white, plainWhite, round, dot, spark;
+  static inline bool whiteLooked = false, sparkLooked = false;
 };

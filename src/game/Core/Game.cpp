@@ -56,7 +56,8 @@ void Game::Awake() {
   Stats::Init();
   // The fader covers everything, above all the game draws; only its alpha ever changes.
   Node* camNode = Fit::Cam ? Fit::Cam->node : node;
-  fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader");
+  // Its own white: it covers the very first switch, before any page is in.
+  fader = Art::Quad(camNode, {0, 0, 5}, {40, 60}, {1, 0.96f, 0.98f, 0}, 5000, "fader", Art::GeneratedWhite());
   Bot::TryStartFromEnvironment();
   if (AdsEnabled) Ads::Init(Bot::Active);
 }
