@@ -146,3 +146,18 @@ TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidIsAlone) {
   ASSERT_TRUE(sprites.contains("ui_polaroid"));
   EXPECT_EQ(pages[sprites["ui_polaroid"]["page"].get<int>()].size(), 1u);
 }
+
+// The stack tray lays buns, fillings and bread on a plate, alternating between them: drawn
+// from two pages, every layer would be a draw of its own.
+TEST_F(AtlasTest, TheStackTraysPiecesShareOnePage) {
+  std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
+  const char* pieces[] = {"f_burger", "f_bunies_top", "v_bun_bottom", "v_bread_plain", "p_bread_top",
+                          "p_cheese", "p_lettuce",    "p_tomato",     "plate"};
+  ASSERT_TRUE(sprites.contains(pieces[0]));
+  int page = sprites[pieces[0]]["page"];
+  for (const char* k : pieces) {
+    ASSERT_TRUE(sprites.contains(k)) << k;
+    EXPECT_EQ(sprites[k]["page"].get<int>(), page) << k;
+  }
+}

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -66,6 +67,11 @@ std::string Family(const std::string& k) {
   // Only a level's result shows it: alone, not on the mascot's big page.
   if (k == "ui_polaroid") return "polaroid";
   if (k == "gen_white" || k == "gen_spark") return "hud";
+  // The stack tray builds a burger or a sandwich from these, layer on layer: one page.
+  static const std::set<std::string, std::less<>> stack{
+      "f_burger",    "f_bunies", "f_bunies_top", "v_bun_bottom", "v_bread_plain",
+      "p_bread_top", "p_cheese", "p_lettuce",    "p_tomato",     "plate"};
+  if (stack.count(k)) return "stack";
   if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
   if (starts("st_")) return "stickers";
