@@ -697,3 +697,39 @@ TEST_F(LevelScreenTest, BotPlaysLevelOneThroughItsTraysLidAndStickers) {
   EXPECT_EQ(Save::D().stickers.size(), ownedBefore + 2) << "two new stickers won";
   EXPECT_TRUE(Save::D().tutorialDone);
 }
+
+// Nothing a level shows, to its result, decodes a page in a frame of play: every page comes in
+// behind the switch's fade.
+TEST_F(LevelScreenTest, NoLevelDecodesAPageWhilePlayed) {
+  UseRoot(LUNCHBOX_TEST_RES);  // the real atlas, where what a level shows lies on many pages
+  std::vector<std::string> decoded;
+  eng::Resources::onDecodeInFrame = [&](const std::string& path, double) { decoded.push_back(path); };
+  for (int n = 1; n <= LevelData::Count; n++) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    Open(n, false);
+    decoded.clear();
+    for (int frames = 0; !L->finished && frames < 60 * 240;) {
+      int before = Time::frameCount;
+      BotAct a = L->BotNext();
+      if (a.kind == Food::K::Swipe) {  // scrubbed back and forth, as the bot's finger does
+        Down(a.a);
+        for (float t = 0; t < a.time; t += 1.0f / 60) Move(eng::Lerp(a.a, a.b, (std::sin(7 * t) + 1) / 2));
+        Up(a.b);
+      } else if (a.kind == Food::K::DragHold) {  // taken there and moved about while held
+        Down(a.a);
+        Frames(2);
+        for (int i = 1; i <= 27; i++) Move(eng::Lerp(a.a, a.b, float(i) / 27));
+        for (float t = 0; t < a.time; t += 1.0f / 60) Move(a.b + Vec3{0.45f * std::sin(12 * t), 0, 0});
+        Up(a.b);
+      } else {
+        Perform(a);
+      }
+      Frames(15);
+      frames += Time::frameCount - before;
+    }
+    EXPECT_TRUE(L->finished);
+    Frames(60 * 4);  // the photograph, the stars, the stickers card and the mascot
+    for (const std::string& path : decoded) ADD_FAILURE() << "decoded in play: " << path;
+  }
+  eng::Resources::onDecodeInFrame = nullptr;
+}

@@ -112,6 +112,15 @@ void LevelScreen::Preload() {
                                 "ui_star",      "ui_star_empty",  "ui_mascot_jump", kid,
                                 kid + "_a_1",   Boxes::Lid(level)};
   for (const std::string& id : Stickers::Shelf(level)) keys.push_back(id);
+  // Each tray's raw and placed looks (a wash tray's dusty fruit, a spread's plain bread), and
+  // the plate the board, wash and stack trays set them on.
+  keys.push_back("plate");
+  for (const TrayDef& t : def.trays)
+    for (const std::string& food : {t.food, t.mixWith})
+      if (!food.empty()) {
+        keys.push_back(Foods::Raw(food, t.mech));
+        keys.push_back(Foods::Placed(food, t.mech));
+      }
   for (Extra e : {def.extra, def.extra2})
     if (e != Extra::None) keys.push_back("p_napkin");  // the props share one page
   for (const std::string& k : keys)
