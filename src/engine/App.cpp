@@ -224,7 +224,8 @@ void App::Frame() {
   auto& s = S();
   double begin = ThreadSeconds();
   PollEvents();
-  Resources::Pump(Graphics::Ready());
+  // Until the first picture is up, nothing is on screen to keep smooth: pages go up whole.
+  Resources::Pump(Graphics::Ready(), s.presented);
   double pumped = ThreadSeconds();
   Uint64 now = SDL_GetPerformanceCounter();
   double measured = double(now - s.last) / double(SDL_GetPerformanceFrequency());

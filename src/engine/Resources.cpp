@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -50,6 +51,9 @@ State& S() {
 // main thread, at the start of a frame. Without workers (the web build has no threads) Pump
 // decodes them itself, one a call, so a screen's pages spread over the frames behind the fade
 // instead of freezing one frame for all of them.
+// What one frame hands the GPU of a page: a quarter of a big page.
+constexpr size_t kUploadBytes = size_t(4) << 20;
+
 class Decoder {
  public:
   ~Decoder() {
@@ -74,11 +78,11 @@ class Decoder {
 
   // One page a call: uploading a whole page is the slow part of showing it, and spread over
   // frames behind a fade it stalls none of them for long.
-  void Pump(bool upload) {
+  void Pump(bool upload, size_t partBytes) {
     // A page part way up goes on first; it counts as pending until it is all there.
     if (uploadingCounted_) {
       auto t = uploading_.lock();
-      if (t && upload && !t->UploadPart(UploadBytes)) return;
+      if (t && upload && !t->UploadPart(partBytes)) return;
       uploading_.reset();
       uploadingCounted_ = false;
       pending_--;
@@ -94,7 +98,7 @@ class Decoder {
     }
     if (auto t = j.tex.lock()) {
       t->Fill(std::move(j.pixels));
-      if (upload && !t->UploadPart(UploadBytes)) {
+      if (upload && !t->UploadPart(partBytes)) {
         uploading_ = t;
         uploadingCounted_ = true;
         return;
@@ -119,8 +123,6 @@ class Decoder {
 
  private:
   static constexpr int Workers = 2;
-  // What one frame hands the GPU of a page: a quarter of a big page.
-  static constexpr size_t UploadBytes = size_t(4) << 20;
   struct Job {
     std::weak_ptr<Texture> tex;
     std::string path;
@@ -376,7 +378,7 @@ void Resources::Prefetch(const std::string& key) {
 
 int Resources::Pending() { return D().Pending(); }
 
-void Resources::Pump(bool upload) { D().Pump(upload); }
+void Resources::Pump(bool upload, bool inParts) { D().Pump(upload, inParts ? kUploadBytes : SIZE_MAX); }
 
 void Resources::SetWorkers(bool on) { D().SetWorkers(on); }
 

@@ -47,7 +47,9 @@ class Resources {
   static void SetAsync(bool on);
   static bool Async();
   static int Pending();
-  static void Pump(bool upload = false);
+  // With `inParts` a big page goes up over a few frames; without, each page goes up whole (before
+  // the first picture, when no frame is there to keep smooth).
+  static void Pump(bool upload = false, bool inParts = true);
   // Whether worker threads decode; without them (the web build's default) Pump decodes the
   // pages itself, one a call.
   static void SetWorkers(bool on);
