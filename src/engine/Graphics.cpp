@@ -161,10 +161,15 @@ struct Batch {
   Box all{};
   BatchInfo info;
   size_t Quads() const { return v.size() / 4; }
-  // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
-  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
+  // The slot that holds `t`, or -1.
+  int SlotOf(GLuint t) const {
     for (int i = 0; i < slots; i++)
       if (tex[i] == t) return i;
+    return -1;
+  }
+  // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
+  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
+    if (int i = SlotOf(t); i >= 0) return i;
     if (slots == maxSlots || (slots > 0 && !mayAdd)) return -1;
     tex[slots] = t;
     if (slots > 0) Mix();
@@ -209,6 +214,7 @@ struct State {
   FrameStats stats;
   std::vector<Renderer*> order;
   const Renderer* current = nullptr;  // the renderer being submitted
+  bool lastSorted = false;            // the frame before gathered its renderers in order
   std::vector<BatchInfo> last;
 };
 
@@ -271,7 +277,7 @@ const Program& DrawProgram(int slots, bool text) {
   return text ? s.text[i] : s.sprite[i];
 }
 
-inline uint8_t U8(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+inline uint8_t U8(float v) { return UnitToByte(v); }
 
 void SetStencil(Stencil st) {
   auto& b = S().bound;
@@ -362,7 +368,7 @@ Box BoundsOf(const Vertex* v, size_t n) {
 }
 
 // Counts `r` into batch `b`, which now holds its quads covering `box`.
-void Joined(Batch& b, const Box& box, const Renderer& r) {
+[[gnu::always_inline]] inline void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
   b.all.Grow(box);
   b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
@@ -478,7 +484,8 @@ struct Out {
 };
 
 // Appends a sprite quad with corners p0 (lower left) and p1 under `w`.
-void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
+[[gnu::always_inline]] inline void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
+                                            const uint8_t c[4]) {
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
   auto& v = out.v;
@@ -497,11 +504,11 @@ void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, c
   if (out.e) out.e->resize(out.e->size() + 4, Extra{0, 0, 0, 0, {0, 0, out.code, 0}});
 }
 
+void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const uint8_t c[4]);
+
 // Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced.
-void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX,
-                 bool flipY, const uint8_t c[4]) {
-  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
-  Rect r = sp.rect;
+[[gnu::always_inline]] inline void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode,
+                                               Vec2 size, bool flipX, bool flipY, const uint8_t c[4]) {
   // Flipping mirrors about the pivot.
   Affine f = w;
   if (flipX) {
@@ -513,11 +520,19 @@ void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec
     f.d = -f.d;
   }
   if (mode == DrawMode::Simple || !sp.border.Any()) {
+    float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+    Rect r = sp.rect;
     Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
     Vec2 p0{-sp.pivot.x * sz.x, -sp.pivot.y * sz.y};
     PushQuad(out, f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c);
     return;
   }
+  SlicedQuads(out, sp, f, size, c);
+}
+
+void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const uint8_t c[4]) {
+  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+  Rect r = sp.rect;
   // Nine-slice: borders keep their world size (pixels / ppu) unless the size is too small for
   // them, then they shrink in proportion.
   float ppu = sp.pixelsPerUnit;
@@ -567,7 +582,8 @@ void DrawSprite(SpriteRenderer& r) {
       return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
     };
     if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) &&
-        (slot = b.SlotFor(tex, s.maxSlots, b.slots < s.maxSlots && b.area + covers() <= s.mixArea)) >= 0) {
+        ((slot = b.SlotOf(tex)) >= 0 || (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
+                                         (slot = b.SlotFor(tex, s.maxSlots)) >= 0))) {
       Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
       size_t at = b.v.size();
       SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
@@ -737,41 +753,53 @@ void Graphics::Render(Camera& cam) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  // Most frames change no order: checking while gathering is far cheaper than sorting.
-  s.order.clear();
-  bool anyMasked = false, sorted = true;
-  const Renderer* prev = nullptr;
-  // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
-  // of the wait for memory, which is most of a big scene's cost.
-  constexpr size_t kAhead = 8;
-  const auto& all = Renderer::All();
-  for (size_t i = 0; i < all.size(); i++) {
-    if (i + kAhead < all.size()) __builtin_prefetch(all[i + kAhead]);
-    Renderer* r = all[i];
-    if (!r->IsActiveAndEnabled()) continue;
-    if (prev && sorted) sorted = !before(r, prev);
-    prev = r;
-    s.order.push_back(r);
-    anyMasked |= r->maskInteraction != MaskInteraction::None;
-  }
-  if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
-  s.stats.renderers = int(s.order.size());
-  ForgetBound();
-  glActiveTexture(GL_TEXTURE0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-  if (anyMasked) DrawMasks();
-
-  s.used = 0;
-  s.lastTexture = nullptr;
-  for (size_t i = 0, n = s.order.size(); i < n; i++) {
-    if (i + kAhead < n) __builtin_prefetch(s.order[i + kAhead]->node);
-    Renderer* r = s.order[i];
+  auto draw = [&s](Renderer* r) {
     s.current = r;
     if (r->GetKind() == Renderer::Kind::Sprite)
       DrawSprite(*static_cast<SpriteRenderer*>(r));
     else
       DrawText(*static_cast<TextRenderer*>(r));
+  };
+  ForgetBound();
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  s.used = 0;
+  s.lastTexture = nullptr;
+  // Most frames change no order: checking while gathering is far cheaper than sorting. After
+  // a frame in order the renderers are drawn as they are gathered, in one pass; should one be
+  // out of order after all, that frame is sorted and drawn again.
+  s.order.clear();
+  bool anyMasked = false, sorted = true, drawing = s.lastSorted;
+  const Renderer* prev = nullptr;
+  // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
+  // of the wait for memory, which is most of a big scene's cost.
+  constexpr size_t kAhead = 8;
+  const auto& all = Renderer::All();
+  for (size_t i = 0, n = all.size(); i < n; i++) {
+    if (i + kAhead < n) __builtin_prefetch(all[i + kAhead]);
+    if (drawing && i + kAhead / 2 < n) __builtin_prefetch(all[i + kAhead / 2]->node);
+    Renderer* r = all[i];
+    if (!r->IsActiveAndEnabled()) continue;
+    if (prev && sorted && before(r, prev)) sorted = drawing = false;
+    prev = r;
+    s.order.push_back(r);
+    anyMasked |= r->maskInteraction != MaskInteraction::None;
+    if (drawing) draw(r);
   }
+  if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
+  if (!sorted || !s.lastSorted) {
+    // In sorted order, from the start (what a cut-short pass gathered is dropped).
+    s.used = 0;
+    s.stats.waiting = 0;
+    for (size_t i = 0, n = s.order.size(); i < n; i++) {
+      if (i + kAhead < n) __builtin_prefetch(s.order[i + kAhead]->node);
+      draw(s.order[i]);
+    }
+  }
+  s.lastSorted = sorted;
+  s.stats.renderers = int(s.order.size());
+  // Masks go to the stencil before any batch is drawn; the batches were only gathered so far.
+  if (anyMasked) DrawMasks();
   // Uploads on first use bound their textures wherever the active unit was.
   for (GLuint& t : s.bound.texture) t = 0;
   DrawBatches();

@@ -139,10 +139,7 @@ void Node::SetLocalScale(Vec3 s) {
   MarkDirty();
 }
 
-void Node::MarkDirty() {
-  // A dirty node always has dirty descendants, so a dirty subtree can be skipped.
-  if (dirty_) return;
-  dirty_ = true;
+void Node::MarkChildrenDirty() {
   for (auto& c : children_) c->MarkDirty();
 }
 

@@ -110,7 +110,13 @@ class Node : public Object {
   friend class Component;
   explicit Node(std::string n) : name(std::move(n)) {}
   void Attach(std::unique_ptr<Component> c);
-  void MarkDirty();
+  // A dirty node always has dirty descendants, so a dirty subtree can be skipped.
+  void MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    if (!children_.empty()) MarkChildrenDirty();
+  }
+  void MarkChildrenDirty();
   const Affine& Refresh() const;
   void RefreshActive();
   void Teardown();  // OnDisable/OnDestroy of the whole subtree, before deletion
