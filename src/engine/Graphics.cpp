@@ -554,6 +554,39 @@ void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const u
 
 constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
 
+// The one quad of an unsliced sprite, as SpriteQuads writes it, the four corners side by side;
+// gives its bounds.
+[[gnu::always_inline]] inline Box OneQuad(Vertices& v, const Sprite& sp, const Affine& w,
+                                          const SpriteRenderer& r, const uint8_t c[4]) {
+  using F4 = float __attribute__((vector_size(16)));
+  Vec2 sz = r.drawMode == DrawMode::Simple ? sp.Size() : r.size;
+  float x0 = -sp.pivot.x * sz.x, y0 = -sp.pivot.y * sz.y, x1 = x0 + sz.x, y1 = y0 + sz.y;
+  // Corners in vertex order: lower left, lower right, upper left, upper right.
+  F4 px = {x0, x1, x0, x1}, py = {y0, y0, y1, y1};
+  float fa = r.flipX ? -w.a : w.a, fb = r.flipX ? -w.b : w.b;
+  float fc = r.flipY ? -w.c : w.c, fd = r.flipY ? -w.d : w.d;
+  F4 xs = (fa * px + fc * py) + w.tx, ys = (fb * px + fd * py) + w.ty;
+  const Rect& rc = sp.rect;
+  F4 uv = F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{float(sp.texture->Width()), float(sp.texture->Height()),
+                                                    float(sp.texture->Width()), float(sp.texture->Height())};
+  size_t at = v.size();
+  v.resize(at + 4);
+  Vertex* q = &v[at];
+  q[0] = {xs[0], ys[0], uv[0], uv[1], c[0], c[1], c[2], c[3]};
+  q[1] = {xs[1], ys[1], uv[2], uv[1], c[0], c[1], c[2], c[3]};
+  q[2] = {xs[2], ys[2], uv[0], uv[3], c[0], c[1], c[2], c[3]};
+  q[3] = {xs[3], ys[3], uv[2], uv[3], c[0], c[1], c[2], c[3]};
+  auto lo = [](F4 a) {
+    a = a < __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
+    return std::min(a[0], a[1]);
+  };
+  auto hi = [](F4 a) {
+    a = a > __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
+    return std::max(a[0], a[1]);
+  };
+  return {lo(xs), lo(ys), hi(xs), hi(ys)};
+}
+
 void DrawSprite(SpriteRenderer& r) {
   const Sprite* sp = r.sprite.get();
   if (!sp || !sp->texture || r.color.a <= 0) return;
@@ -584,6 +617,10 @@ void DrawSprite(SpriteRenderer& r) {
     if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) &&
         ((slot = b.SlotOf(tex)) >= 0 || (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
                                          (slot = b.SlotFor(tex, s.maxSlots)) >= 0))) {
+      if (!b.mixed && (r.drawMode == DrawMode::Simple || !sp->border.Any())) {
+        Joined(b, OneQuad(b.v, *sp, w, r, c), r);
+        return;
+      }
       Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
       size_t at = b.v.size();
       SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
