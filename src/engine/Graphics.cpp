@@ -812,9 +812,13 @@ void Graphics::Render(Camera& cam) {
   // of the wait for memory, which is most of a big scene's cost.
   constexpr size_t kAhead = 8;
   const auto& all = Renderer::All();
+  auto fetch = [](const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+  };
   for (size_t i = 0, n = all.size(); i < n; i++) {
-    if (i + kAhead < n) __builtin_prefetch(all[i + kAhead]);
-    if (drawing && i + kAhead / 2 < n) __builtin_prefetch(all[i + kAhead / 2]->node);
+    if (i + kAhead < n) fetch(all[i + kAhead]);
+    if (drawing && i + kAhead / 2 < n) fetch(all[i + kAhead / 2]->node);
     Renderer* r = all[i];
     if (!r->IsActiveAndEnabled()) continue;
     if (prev && sorted && before(r, prev)) sorted = drawing = false;
@@ -829,7 +833,7 @@ void Graphics::Render(Camera& cam) {
     s.used = 0;
     s.stats.waiting = 0;
     for (size_t i = 0, n = s.order.size(); i < n; i++) {
-      if (i + kAhead < n) __builtin_prefetch(s.order[i + kAhead]->node);
+      if (i + kAhead < n) fetch(s.order[i + kAhead]->node);
       draw(s.order[i]);
     }
   }

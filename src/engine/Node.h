@@ -14,13 +14,13 @@
 
 namespace eng {
 
-class Node : public Object {
+// Aligned to a cache line, so that what the draw pass reads of a node (its transform, its
+// parent and dirty flag, kept at the front) spans two lines.
+class alignas(64) Node : public Object {
  public:
   // Creates a node under `parent`, or at the top of the scene when parent is null.
   static Node* Create(std::string name, Node* parent = nullptr);
   ~Node() override;
-
-  std::string name;
 
   // Hierarchy
   Node* Parent() const { return parent_; }
@@ -123,17 +123,21 @@ class Node : public Object {
   std::unique_ptr<Node> Detach();
   void RemoveComponent(Component* c);
 
+  // Read for every drawn node every frame: first.
   Node* parent_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  bool active_ = true;
-  bool activeInHierarchy_ = true;
-  bool destroying_ = false;
   Vec3 pos_;
   float rot_ = 0;
   Vec3 scale_{1, 1, 1};
-  mutable Affine world_;
   mutable bool dirty_ = true;
+  bool active_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroying_ = false;
+  mutable Affine world_;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+ public:
+  std::string name;
 };
 
 }  // namespace eng
