@@ -602,7 +602,8 @@ void DrawSprite(SpriteRenderer& r) {
     s.lastGL = sp->texture->GLId();
   }
   GLuint tex = s.lastGL;
-  uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
+  uint8_t c[4];
+  ColorBytes(r.color, c);
   Stencil st = StencilOf(r.maskInteraction);
   const Affine& w = r.node->World();
   // The common case: the latest batch takes it, so its quads go straight in.

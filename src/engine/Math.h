@@ -161,6 +161,20 @@ inline uint8_t UnitToByte(float v) {
   return uint8_t(i + (x - float(i) >= 0.5f));
 }
 
+// The four components of `c` as UnitToByte gives them, side by side.
+inline void ColorBytes(const Color& c, uint8_t out[4]) {
+  using F4 = float __attribute__((vector_size(16)));
+  using I4 = int32_t __attribute__((vector_size(16)));
+  F4 v = {c.r, c.g, c.b, c.a};
+  v = F4(I4(v) & (v > 0));  // NaN and below 0 to 0
+  I4 below = v < 1;
+  v = F4((I4(v) & below) | (I4(F4{1, 1, 1, 1}) & ~below));
+  F4 x = v * 255.0f;
+  I4 i = __builtin_convertvector(x, I4);
+  i -= x - __builtin_convertvector(i, F4) >= 0.5f;  // true is -1
+  for (int k = 0; k < 4; k++) out[k] = uint8_t(i[k]);
+}
+
 // 2D affine transform (column-major 2x2 plus translation) with a z that is carried along.
 // Maps local (x, y) to world: (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
@@ -176,6 +190,7 @@ struct Affine {
     return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d, b * o.c + d * o.d,
             a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, tz + o.tz};
   }
+  bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0 && tz == 0; }
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   Affine Inverse() const {

@@ -145,7 +145,10 @@ void Node::MarkChildrenDirty() {
 
 const Affine& Node::Refresh() const {
   Affine local = Affine::TRS(pos_, rot_, scale_);
-  world_ = parent_ ? parent_->World() * local : local;
+  world_ = local;
+  // Under the scene's root, or any parent left where it was made, the product is the local.
+  if (parent_)
+    if (const Affine& p = parent_->World(); !p.IsIdentity()) world_ = p * local;
   dirty_ = false;
   return world_;
 }
