@@ -569,13 +569,20 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
   const Rect& rc = sp.rect;
   F4 uv = F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{float(sp.texture->Width()), float(sp.texture->Height()),
                                                     float(sp.texture->Width()), float(sp.texture->Height())};
-  size_t at = v.size();
-  v.resize(at + 4);
-  Vertex* q = &v[at];
-  q[0] = {xs[0], ys[0], uv[0], uv[1], c[0], c[1], c[2], c[3]};
-  q[1] = {xs[1], ys[1], uv[2], uv[1], c[0], c[1], c[2], c[3]};
-  q[2] = {xs[2], ys[2], uv[0], uv[3], c[0], c[1], c[2], c[3]};
-  q[3] = {xs[3], ys[3], uv[2], uv[3], c[0], c[1], c[2], c[3]};
+  // Room made here keeps the growing out of line: resize would call it for every quad.
+  if (v.capacity() - v.size() < 4) v.reserve(std::max<size_t>(2 * v.capacity(), 256));
+  uint32_t rgba;
+  std::memcpy(&rgba, c, 4);
+  auto put = [&v, rgba](float x, float y, float u, float vv) {
+    Vertex o;
+    o.x = x, o.y = y, o.u = u, o.v = vv;
+    std::memcpy(&o.r, &rgba, 4);
+    v.push_back(o);
+  };
+  put(xs[0], ys[0], uv[0], uv[1]);
+  put(xs[1], ys[1], uv[2], uv[1]);
+  put(xs[2], ys[2], uv[0], uv[3]);
+  put(xs[3], ys[3], uv[2], uv[3]);
   auto lo = [](F4 a) {
     a = a < __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
     return std::min(a[0], a[1]);

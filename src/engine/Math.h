@@ -172,7 +172,9 @@ inline void ColorBytes(const Color& c, uint8_t out[4]) {
   F4 x = v * 255.0f;
   I4 i = __builtin_convertvector(x, I4);
   i -= x - __builtin_convertvector(i, F4) >= 0.5f;  // true is -1
-  for (int k = 0; k < 4; k++) out[k] = uint8_t(i[k]);
+  using U4 = uint8_t __attribute__((vector_size(4)));
+  U4 bytes = __builtin_convertvector(i, U4);
+  std::memcpy(out, &bytes, 4);
 }
 
 // 2D affine transform (column-major 2x2 plus translation) with a z that is carried along.

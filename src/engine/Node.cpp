@@ -143,16 +143,6 @@ void Node::MarkChildrenDirty() {
   for (auto& c : children_) c->MarkDirty();
 }
 
-const Affine& Node::Refresh() const {
-  Affine local = Affine::TRS(pos_, rot_, scale_);
-  world_ = local;
-  // Under the scene's root, or any parent left where it was made, the product is the local.
-  if (parent_)
-    if (const Affine& p = parent_->World(); !p.IsIdentity()) world_ = p * local;
-  dirty_ = false;
-  return world_;
-}
-
 Vec3 Node::Position() const {
   const Affine& w = World();
   return {w.tx, w.ty, w.tz};

@@ -140,4 +140,15 @@ class alignas(64) Node : public Object {
   std::string name;
 };
 
+// Inline: the draw pass refreshes every moved node, once a frame.
+inline const Affine& Node::Refresh() const {
+  Affine local = Affine::TRS(pos_, rot_, scale_);
+  world_ = local;
+  // Under the scene's root, or any parent left where it was made, the product is the local.
+  if (parent_)
+    if (const Affine& p = parent_->World(); !p.IsIdentity()) world_ = p * local;
+  dirty_ = false;
+  return world_;
+}
+
 }  // namespace eng
