@@ -367,15 +367,14 @@ Box BoundsOf(const Vertex* v, size_t n) {
   return b;
 }
 
-// Counts `r` into batch `b`, which now holds its quads covering `box`.
+// Counts `r` into batch `b`, which now holds its quads covering `box`. Renderers come in
+// sorting order, so the latest has the batch's highest; its count and textures are filled in
+// when the frame is drawn.
 [[gnu::always_inline]] inline void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
   b.all.Grow(box);
   b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
-  b.info.renderers++;
-  b.info.orderLo = std::min(b.info.orderLo, r.sortingOrder);
-  b.info.orderHi = std::max(b.info.orderHi, r.sortingOrder);
-  b.info.textures = b.slots;
+  b.info.orderHi = r.sortingOrder;
 }
 
 // Files the scratch quads of one renderer into a batch that takes its texture and stencil:
@@ -435,7 +434,12 @@ void Submit(GLuint tex, Stencil st, bool text) {
 void DrawBatches() {
   auto& s = S();
   s.last.clear();
-  for (size_t i = 0; i < s.used; i++) s.last.push_back(s.batches[i].info);
+  for (size_t i = 0; i < s.used; i++) {
+    Batch& b = s.batches[i];
+    b.info.renderers = int(b.boxes.size());
+    b.info.textures = b.slots;
+    s.last.push_back(b.info);
+  }
   size_t next = 0;
   while (next < s.used) {
     size_t end = next, quads = 0;
@@ -815,7 +819,8 @@ void Graphics::Render(Camera& cam) {
   // out of order after all, that frame is sorted and drawn again.
   s.order.clear();
   bool anyMasked = false, sorted = true, drawing = s.lastSorted;
-  const Renderer* prev = nullptr;
+  int live = 0, prevOrder = 0;
+  uint64_t prevMade = 0;
   // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
   // of the wait for memory, which is most of a big scene's cost.
   constexpr size_t kAhead = 8;
@@ -829,15 +834,26 @@ void Graphics::Render(Camera& cam) {
     if (drawing && i + kAhead / 2 < n) fetch(all[i + kAhead / 2]->node);
     Renderer* r = all[i];
     if (!r->IsActiveAndEnabled()) continue;
-    if (prev && sorted && before(r, prev)) sorted = drawing = false;
-    prev = r;
-    s.order.push_back(r);
+    int order = r->sortingOrder;
+    uint64_t made = r->CreationOrder();
+    if (live++ > 0 && sorted && (order < prevOrder || (order == prevOrder && made < prevMade)))
+      sorted = drawing = false;
+    prevOrder = order;
+    prevMade = made;
     anyMasked |= r->maskInteraction != MaskInteraction::None;
-    if (drawing) draw(r);
+    if (drawing)
+      draw(r);
+    else
+      s.order.push_back(r);
   }
-  if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
   if (!sorted || !s.lastSorted) {
-    // In sorted order, from the start (what a cut-short pass gathered is dropped).
+    // Drawn in sorted order from the start; a pass cut short gathers them all again.
+    if (s.lastSorted) {
+      s.order.clear();
+      for (Renderer* r : all)
+        if (r->IsActiveAndEnabled()) s.order.push_back(r);
+    }
+    if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
     s.used = 0;
     s.stats.waiting = 0;
     for (size_t i = 0, n = s.order.size(); i < n; i++) {
@@ -846,7 +862,7 @@ void Graphics::Render(Camera& cam) {
     }
   }
   s.lastSorted = sorted;
-  s.stats.renderers = int(s.order.size());
+  s.stats.renderers = live;
   // Masks go to the stencil before any batch is drawn; the batches were only gathered so far.
   if (anyMasked) DrawMasks();
   // Uploads on first use bound their textures wherever the active unit was.
