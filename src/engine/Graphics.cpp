@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -28,26 +29,42 @@ struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
 };
-// Vertices are written whole right after they are made room for: growing need not zero them.
-template <class T>
-struct NoZero : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = NoZero<U>;
-  };
-  NoZero() = default;
-  template <class U>
-  NoZero(const NoZero<U>&) {}
-  template <class U>
-  void construct(U* p) {
-    ::new (static_cast<void*>(p)) U;
+// A growing run of vertices. Each is written whole right after room is made for it, so
+// growing does not zero them, and making room stays in line: a sprite makes room for four.
+class Vertices {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Vertex* data() const { return buf_.get(); }
+  const Vertex* begin() const { return buf_.get(); }
+  const Vertex* end() const { return buf_.get() + size_; }
+  void clear() { size_ = 0; }
+  void reserve(size_t n) {
+    if (n > cap_) Regrow(n);
   }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  // Room for `n` more at the end.
+  Vertex* Grow(size_t n) {
+    if (cap_ - size_ < n) Regrow(std::max(2 * cap_, size_ + n));
+    Vertex* p = buf_.get() + size_;
+    size_ += n;
+    return p;
   }
+  void push_back(const Vertex& v) { *Grow(1) = v; }
+  void Append(const Vertex* from, const Vertex* to) {
+    size_t n = size_t(to - from);
+    if (n > 0) std::memcpy(Grow(n), from, n * sizeof(Vertex));
+  }
+
+ private:
+  [[gnu::noinline]] void Regrow(size_t n) {
+    std::unique_ptr<Vertex[]> bigger(new Vertex[n]);
+    if (size_ > 0) std::memcpy(bigger.get(), buf_.get(), size_ * sizeof(Vertex));
+    buf_ = std::move(bigger);
+    cap_ = n;
+  }
+  std::unique_ptr<Vertex[]> buf_;
+  size_t size_ = 0, cap_ = 0;
 };
-using Vertices = std::vector<Vertex, NoZero<Vertex>>;
 // params: x = outline width, y = anti-alias half width, both in distance units (-1..1 over
 // the font's range); z = mode + 4 * texture slot (modes: 0 sprite, 1 text face and outline,
 // 2 text underlay); w = underlay softness. Sprites leave all but the slot at 0.
@@ -424,7 +441,7 @@ void Submit(GLuint tex, Stencil st, bool text) {
     for (Extra& x : extra) x.p[2] += code;
     into->e.insert(into->e.end(), extra.begin(), extra.end());
   }
-  into->v.insert(into->v.end(), scratch.begin(), scratch.end());
+  into->v.Append(scratch.begin(), scratch.end());
   scratch.clear();
   extra.clear();
 }
@@ -492,10 +509,7 @@ struct Out {
                                             const uint8_t c[4]) {
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
-  auto& v = out.v;
-  size_t at = v.size();
-  v.resize(at + 4);
-  Vertex* q = &v[at];
+  Vertex* q = out.v.Grow(4);
   q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]};
   q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]};
   q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]};
@@ -573,15 +587,13 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
   const Rect& rc = sp.rect;
   F4 uv = F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{float(sp.texture->Width()), float(sp.texture->Height()),
                                                     float(sp.texture->Width()), float(sp.texture->Height())};
-  // Room made here keeps the growing out of line: resize would call it for every quad.
-  if (v.capacity() - v.size() < 4) v.reserve(std::max<size_t>(2 * v.capacity(), 256));
+  Vertex* q = v.Grow(4);
   uint32_t rgba;
   std::memcpy(&rgba, c, 4);
-  auto put = [&v, rgba](float x, float y, float u, float vv) {
-    Vertex o;
+  auto put = [&q, rgba](float x, float y, float u, float vv) {
+    Vertex& o = *q++;
     o.x = x, o.y = y, o.u = u, o.v = vv;
     std::memcpy(&o.r, &rgba, 4);
-    v.push_back(o);
   };
   put(xs[0], ys[0], uv[0], uv[1]);
   put(xs[1], ys[1], uv[2], uv[1]);
