@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -28,26 +29,42 @@ struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
 };
-// Vertices are written whole right after they are made room for: growing need not zero them.
-template <class T>
-struct NoZero : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = NoZero<U>;
-  };
-  NoZero() = default;
-  template <class U>
-  NoZero(const NoZero<U>&) {}
-  template <class U>
-  void construct(U* p) {
-    ::new (static_cast<void*>(p)) U;
+// A growing run of vertices. Each is written whole right after room is made for it, so
+// growing does not zero them, and making room stays in line: a sprite makes room for four.
+class Vertices {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Vertex* data() const { return buf_.get(); }
+  const Vertex* begin() const { return buf_.get(); }
+  const Vertex* end() const { return buf_.get() + size_; }
+  void clear() { size_ = 0; }
+  void reserve(size_t n) {
+    if (n > cap_) Regrow(n);
   }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  // Room for `n` more at the end.
+  Vertex* Grow(size_t n) {
+    if (cap_ - size_ < n) Regrow(std::max(2 * cap_, size_ + n));
+    Vertex* p = buf_.get() + size_;
+    size_ += n;
+    return p;
   }
+  void push_back(const Vertex& v) { *Grow(1) = v; }
+  void Append(const Vertex* from, const Vertex* to) {
+    size_t n = size_t(to - from);
+    if (n > 0) std::memcpy(Grow(n), from, n * sizeof(Vertex));
+  }
+
+ private:
+  [[gnu::noinline]] void Regrow(size_t n) {
+    std::unique_ptr<Vertex[]> bigger(new Vertex[n]);
+    if (size_ > 0) std::memcpy(bigger.get(), buf_.get(), size_ * sizeof(Vertex));
+    buf_ = std::move(bigger);
+    cap_ = n;
+  }
+  std::unique_ptr<Vertex[]> buf_;
+  size_t size_ = 0, cap_ = 0;
 };
-using Vertices = std::vector<Vertex, NoZero<Vertex>>;
 // params: x = outline width, y = anti-alias half width, both in distance units (-1..1 over
 // the font's range); z = mode + 4 * texture slot (modes: 0 sprite, 1 text face and outline,
 // 2 text underlay); w = underlay softness. Sprites leave all but the slot at 0.
@@ -161,10 +178,15 @@ struct Batch {
   Box all{};
   BatchInfo info;
   size_t Quads() const { return v.size() / 4; }
-  // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
-  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
+  // The slot that holds `t`, or -1.
+  int SlotOf(GLuint t) const {
     for (int i = 0; i < slots; i++)
       if (tex[i] == t) return i;
+    return -1;
+  }
+  // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
+  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
+    if (int i = SlotOf(t); i >= 0) return i;
     if (slots == maxSlots || (slots > 0 && !mayAdd)) return -1;
     tex[slots] = t;
     if (slots > 0) Mix();
@@ -209,6 +231,7 @@ struct State {
   FrameStats stats;
   std::vector<Renderer*> order;
   const Renderer* current = nullptr;  // the renderer being submitted
+  bool lastSorted = false;            // the frame before gathered its renderers in order
   std::vector<BatchInfo> last;
 };
 
@@ -271,7 +294,7 @@ const Program& DrawProgram(int slots, bool text) {
   return text ? s.text[i] : s.sprite[i];
 }
 
-inline uint8_t U8(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+inline uint8_t U8(float v) { return UnitToByte(v); }
 
 void SetStencil(Stencil st) {
   auto& b = S().bound;
@@ -361,15 +384,14 @@ Box BoundsOf(const Vertex* v, size_t n) {
   return b;
 }
 
-// Counts `r` into batch `b`, which now holds its quads covering `box`.
-void Joined(Batch& b, const Box& box, const Renderer& r) {
+// Counts `r` into batch `b`, which now holds its quads covering `box`. Renderers come in
+// sorting order, so the latest has the batch's highest; its count and textures are filled in
+// when the frame is drawn.
+[[gnu::always_inline]] inline void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
   b.all.Grow(box);
   b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
-  b.info.renderers++;
-  b.info.orderLo = std::min(b.info.orderLo, r.sortingOrder);
-  b.info.orderHi = std::max(b.info.orderHi, r.sortingOrder);
-  b.info.textures = b.slots;
+  b.info.orderHi = r.sortingOrder;
 }
 
 // Files the scratch quads of one renderer into a batch that takes its texture and stencil:
@@ -419,7 +441,7 @@ void Submit(GLuint tex, Stencil st, bool text) {
     for (Extra& x : extra) x.p[2] += code;
     into->e.insert(into->e.end(), extra.begin(), extra.end());
   }
-  into->v.insert(into->v.end(), scratch.begin(), scratch.end());
+  into->v.Append(scratch.begin(), scratch.end());
   scratch.clear();
   extra.clear();
 }
@@ -429,7 +451,12 @@ void Submit(GLuint tex, Stencil st, bool text) {
 void DrawBatches() {
   auto& s = S();
   s.last.clear();
-  for (size_t i = 0; i < s.used; i++) s.last.push_back(s.batches[i].info);
+  for (size_t i = 0; i < s.used; i++) {
+    Batch& b = s.batches[i];
+    b.info.renderers = int(b.boxes.size());
+    b.info.textures = b.slots;
+    s.last.push_back(b.info);
+  }
   size_t next = 0;
   while (next < s.used) {
     size_t end = next, quads = 0;
@@ -478,13 +505,11 @@ struct Out {
 };
 
 // Appends a sprite quad with corners p0 (lower left) and p1 under `w`.
-void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const uint8_t c[4]) {
+[[gnu::always_inline]] inline void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
+                                            const uint8_t c[4]) {
   Vec2 a = w.Apply({p0.x, p0.y}), b = w.Apply({p1.x, p0.y}), d = w.Apply({p0.x, p1.y}),
        e = w.Apply({p1.x, p1.y});
-  auto& v = out.v;
-  size_t at = v.size();
-  v.resize(at + 4);
-  Vertex* q = &v[at];
+  Vertex* q = out.v.Grow(4);
   q[0] = {a.x, a.y, uv0.x, uv0.y, c[0], c[1], c[2], c[3]};
   q[1] = {b.x, b.y, uv1.x, uv0.y, c[0], c[1], c[2], c[3]};
   q[2] = {d.x, d.y, uv0.x, uv1.y, c[0], c[1], c[2], c[3]};
@@ -497,11 +522,11 @@ void PushQuad(Out& out, const Affine& w, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, c
   if (out.e) out.e->resize(out.e->size() + 4, Extra{0, 0, 0, 0, {0, 0, out.code, 0}});
 }
 
+void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const uint8_t c[4]);
+
 // Appends the quads of a sprite drawn at `w`: one quad, or up to nine when sliced.
-void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec2 size, bool flipX,
-                 bool flipY, const uint8_t c[4]) {
-  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
-  Rect r = sp.rect;
+[[gnu::always_inline]] inline void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode,
+                                               Vec2 size, bool flipX, bool flipY, const uint8_t c[4]) {
   // Flipping mirrors about the pivot.
   Affine f = w;
   if (flipX) {
@@ -513,11 +538,19 @@ void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec
     f.d = -f.d;
   }
   if (mode == DrawMode::Simple || !sp.border.Any()) {
+    float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+    Rect r = sp.rect;
     Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
     Vec2 p0{-sp.pivot.x * sz.x, -sp.pivot.y * sz.y};
     PushQuad(out, f, p0, p0 + sz, {r.x / tw, r.y / th}, {r.XMax() / tw, r.YMax() / th}, c);
     return;
   }
+  SlicedQuads(out, sp, f, size, c);
+}
+
+void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const uint8_t c[4]) {
+  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+  Rect r = sp.rect;
   // Nine-slice: borders keep their world size (pixels / ppu) unless the size is too small for
   // them, then they shrink in proportion.
   float ppu = sp.pixelsPerUnit;
@@ -539,6 +572,44 @@ void SpriteQuads(Out& out, const Sprite& sp, const Affine& w, DrawMode mode, Vec
 
 constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
 
+// The one quad of an unsliced sprite, as SpriteQuads writes it, the four corners side by side;
+// gives its bounds.
+[[gnu::always_inline]] inline Box OneQuad(Vertices& v, const Sprite& sp, const Affine& w,
+                                          const SpriteRenderer& r, const uint8_t c[4]) {
+  using F4 = float __attribute__((vector_size(16)));
+  Vec2 sz = r.drawMode == DrawMode::Simple ? sp.Size() : r.size;
+  float x0 = -sp.pivot.x * sz.x, y0 = -sp.pivot.y * sz.y, x1 = x0 + sz.x, y1 = y0 + sz.y;
+  // Corners in vertex order: lower left, lower right, upper left, upper right.
+  F4 px = {x0, x1, x0, x1}, py = {y0, y0, y1, y1};
+  float fa = r.flipX ? -w.a : w.a, fb = r.flipX ? -w.b : w.b;
+  float fc = r.flipY ? -w.c : w.c, fd = r.flipY ? -w.d : w.d;
+  F4 xs = (fa * px + fc * py) + w.tx, ys = (fb * px + fd * py) + w.ty;
+  const Rect& rc = sp.rect;
+  F4 uv = F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{float(sp.texture->Width()), float(sp.texture->Height()),
+                                                    float(sp.texture->Width()), float(sp.texture->Height())};
+  Vertex* q = v.Grow(4);
+  uint32_t rgba;
+  std::memcpy(&rgba, c, 4);
+  auto put = [&q, rgba](float x, float y, float u, float vv) {
+    Vertex& o = *q++;
+    o.x = x, o.y = y, o.u = u, o.v = vv;
+    std::memcpy(&o.r, &rgba, 4);
+  };
+  put(xs[0], ys[0], uv[0], uv[1]);
+  put(xs[1], ys[1], uv[2], uv[1]);
+  put(xs[2], ys[2], uv[0], uv[3]);
+  put(xs[3], ys[3], uv[2], uv[3]);
+  auto lo = [](F4 a) {
+    a = a < __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
+    return std::min(a[0], a[1]);
+  };
+  auto hi = [](F4 a) {
+    a = a > __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
+    return std::max(a[0], a[1]);
+  };
+  return {lo(xs), lo(ys), hi(xs), hi(ys)};
+}
+
 void DrawSprite(SpriteRenderer& r) {
   const Sprite* sp = r.sprite.get();
   if (!sp || !sp->texture || r.color.a <= 0) return;
@@ -554,7 +625,8 @@ void DrawSprite(SpriteRenderer& r) {
     s.lastGL = sp->texture->GLId();
   }
   GLuint tex = s.lastGL;
-  uint8_t c[4] = {U8(r.color.r), U8(r.color.g), U8(r.color.b), U8(r.color.a)};
+  uint8_t c[4];
+  ColorBytes(r.color, c);
   Stencil st = StencilOf(r.maskInteraction);
   const Affine& w = r.node->World();
   // The common case: the latest batch takes it, so its quads go straight in.
@@ -567,7 +639,12 @@ void DrawSprite(SpriteRenderer& r) {
       return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
     };
     if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) &&
-        (slot = b.SlotFor(tex, s.maxSlots, b.slots < s.maxSlots && b.area + covers() <= s.mixArea)) >= 0) {
+        ((slot = b.SlotOf(tex)) >= 0 || (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
+                                         (slot = b.SlotFor(tex, s.maxSlots)) >= 0))) {
+      if (!b.mixed && (r.drawMode == DrawMode::Simple || !sp->border.Any())) {
+        Joined(b, OneQuad(b.v, *sp, w, r, c), r);
+        return;
+      }
       Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
       size_t at = b.v.size();
       SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
@@ -737,41 +814,69 @@ void Graphics::Render(Camera& cam) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  // Most frames change no order: checking while gathering is far cheaper than sorting.
-  s.order.clear();
-  bool anyMasked = false, sorted = true;
-  const Renderer* prev = nullptr;
-  // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
-  // of the wait for memory, which is most of a big scene's cost.
-  constexpr size_t kAhead = 8;
-  const auto& all = Renderer::All();
-  for (size_t i = 0; i < all.size(); i++) {
-    if (i + kAhead < all.size()) __builtin_prefetch(all[i + kAhead]);
-    Renderer* r = all[i];
-    if (!r->IsActiveAndEnabled()) continue;
-    if (prev && sorted) sorted = !before(r, prev);
-    prev = r;
-    s.order.push_back(r);
-    anyMasked |= r->maskInteraction != MaskInteraction::None;
-  }
-  if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
-  s.stats.renderers = int(s.order.size());
-  ForgetBound();
-  glActiveTexture(GL_TEXTURE0);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
-  if (anyMasked) DrawMasks();
-
-  s.used = 0;
-  s.lastTexture = nullptr;
-  for (size_t i = 0, n = s.order.size(); i < n; i++) {
-    if (i + kAhead < n) __builtin_prefetch(s.order[i + kAhead]->node);
-    Renderer* r = s.order[i];
+  auto draw = [&s](Renderer* r) {
     s.current = r;
     if (r->GetKind() == Renderer::Kind::Sprite)
       DrawSprite(*static_cast<SpriteRenderer*>(r));
     else
       DrawText(*static_cast<TextRenderer*>(r));
+  };
+  ForgetBound();
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
+  s.used = 0;
+  s.lastTexture = nullptr;
+  // Most frames change no order: checking while gathering is far cheaper than sorting. After
+  // a frame in order the renderers are drawn as they are gathered, in one pass; should one be
+  // out of order after all, that frame is sorted and drawn again.
+  s.order.clear();
+  bool anyMasked = false, sorted = true, drawing = s.lastSorted;
+  int live = 0, prevOrder = 0;
+  uint64_t prevMade = 0;
+  // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
+  // of the wait for memory, which is most of a big scene's cost.
+  constexpr size_t kAhead = 8;
+  const auto& all = Renderer::All();
+  auto fetch = [](const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+  };
+  for (size_t i = 0, n = all.size(); i < n; i++) {
+    if (i + kAhead < n) fetch(all[i + kAhead]);
+    if (drawing && i + kAhead / 2 < n) fetch(all[i + kAhead / 2]->node);
+    Renderer* r = all[i];
+    if (!r->IsActiveAndEnabled()) continue;
+    int order = r->sortingOrder;
+    uint64_t made = r->CreationOrder();
+    if (live++ > 0 && sorted && (order < prevOrder || (order == prevOrder && made < prevMade)))
+      sorted = drawing = false;
+    prevOrder = order;
+    prevMade = made;
+    anyMasked |= r->maskInteraction != MaskInteraction::None;
+    if (drawing)
+      draw(r);
+    else
+      s.order.push_back(r);
   }
+  if (!sorted || !s.lastSorted) {
+    // Drawn in sorted order from the start; a pass cut short gathers them all again.
+    if (s.lastSorted) {
+      s.order.clear();
+      for (Renderer* r : all)
+        if (r->IsActiveAndEnabled()) s.order.push_back(r);
+    }
+    if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
+    s.used = 0;
+    s.stats.waiting = 0;
+    for (size_t i = 0, n = s.order.size(); i < n; i++) {
+      if (i + kAhead < n) fetch(s.order[i + kAhead]->node);
+      draw(s.order[i]);
+    }
+  }
+  s.lastSorted = sorted;
+  s.stats.renderers = live;
+  // Masks go to the stencil before any batch is drawn; the batches were only gathered so far.
+  if (anyMasked) DrawMasks();
   // Uploads on first use bound their textures wherever the active unit was.
   for (GLuint& t : s.bound.texture) t = 0;
   DrawBatches();

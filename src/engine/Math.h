@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace eng {
 
@@ -115,21 +118,81 @@ struct Bounds {
   }
 };
 
+// Sine and cosine of an angle in degrees: exact at multiples of 90 (a quarter turn leaves no
+// 1e-8 of skew), and elsewhere within 3e-8 of the true value (the nearest float for all but
+// about one angle in ten thousand). The angle is reduced in degrees, where that is exact; both polynomials
+// (fitted over the quarter, under 6e-11 off) run side by side in double, and the quarter picks and signs them
+// without a branch: nodes turn every frame, in any order.
+inline void SinCosDegrees(float degrees, float& sn, float& cs) {
+  if (!(std::fabs(degrees) <= 1e6f)) {
+    if (!std::isfinite(degrees)) {
+      sn = cs = std::numeric_limits<float>::quiet_NaN();
+      return;
+    }
+    degrees = std::fmod(degrees, 360.0f);  // exact; keeps the quarter turns below small
+  }
+  // Adding 1.5 * 2^52 rounds to a whole number of quarter turns, left in the low bits.
+  constexpr double kShift = 6755399441055744.0;
+  double d = double(degrees), qs = d * (1.0 / 90.0) + kShift, q = qs - kShift;
+  uint64_t bits;
+  std::memcpy(&bits, &qs, sizeof bits);
+  double x = (d - q * 90.0) * (3.14159265358979323846 / 180.0);  // |x| <= pi/4; d - 90 q is exact
+  // sin(x) / x and cos(x), each 1 + z (c1 + c2 z + z^2 (c3 + c4 z)) in z = x^2.
+  using D2 = double __attribute__((vector_size(16)));
+  double z = x * x, z2 = z * z;
+  D2 vz = {z, z};
+  D2 lo = D2{-0.16666666641619146, -0.49999999725021976} + vz * D2{0.008333329385279484, 0.04166662331701914};
+  D2 hi = D2{-0.00019839334684599493, -0.0013886763607416216} +
+          vz * D2{2.718310326075946e-06, 2.439043588417376e-05};
+  D2 p = ((lo + D2{z2, z2} * hi) * vz + D2{1, 1}) * D2{x, 1};  // {sin, cos}
+  D2 swapped = __builtin_shufflevector(p, p, 1, 0);
+  static constexpr D2 kKeep[4] = {{1, 1}, {0, 0}, {-1, -1}, {0, 0}};
+  static constexpr D2 kSwap[4] = {{0, 0}, {1, -1}, {0, 0}, {-1, 1}};
+  unsigned k = unsigned(bits) & 3;
+  D2 r = p * kKeep[k] + swapped * kSwap[k];
+  sn = float(r[0]);
+  cs = float(r[1]);
+}
+
+// A colour component 0..1 as a byte, rounding halves up (NaN reads as 0).
+inline uint8_t UnitToByte(float v) {
+  float x = (v > 0 ? (v < 1 ? v : 1.0f) : 0.0f) * 255.0f;
+  int i = int(x);
+  return uint8_t(i + (x - float(i) >= 0.5f));
+}
+
+// The four components of `c` as UnitToByte gives them, side by side.
+inline void ColorBytes(const Color& c, uint8_t out[4]) {
+  using F4 = float __attribute__((vector_size(16)));
+  using I4 = int32_t __attribute__((vector_size(16)));
+  F4 v = {c.r, c.g, c.b, c.a};
+  v = F4(I4(v) & (v > 0));  // NaN and below 0 to 0
+  I4 below = v < 1;
+  v = F4((I4(v) & below) | (I4(F4{1, 1, 1, 1}) & ~below));
+  F4 x = v * 255.0f;
+  I4 i = __builtin_convertvector(x, I4);
+  i -= x - __builtin_convertvector(i, F4) >= 0.5f;  // true is -1
+  using U4 = uint8_t __attribute__((vector_size(4)));
+  U4 bytes = __builtin_convertvector(i, U4);
+  std::memcpy(out, &bytes, 4);
+}
+
 // 2D affine transform (column-major 2x2 plus translation) with a z that is carried along.
 // Maps local (x, y) to world: (a*x + c*y + tx, b*x + d*y + ty).
 struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, tz = 0;
 
   static Affine TRS(Vec3 t, float degrees, Vec3 s) {
-    // Most nodes never turn; the rest take both from one call.
+    // Most nodes never turn.
     float cs = 1, sn = 0;
-    if (degrees != 0) ::sincosf(degrees * Deg2Rad, &sn, &cs);
+    if (degrees != 0) SinCosDegrees(degrees, sn, cs);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y, t.z};
   }
   Affine operator*(const Affine& o) const {
     return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d, b * o.c + d * o.d,
             a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, tz + o.tz};
   }
+  bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0 && tz == 0; }
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   Affine Inverse() const {

@@ -139,18 +139,8 @@ void Node::SetLocalScale(Vec3 s) {
   MarkDirty();
 }
 
-void Node::MarkDirty() {
-  // A dirty node always has dirty descendants, so a dirty subtree can be skipped.
-  if (dirty_) return;
-  dirty_ = true;
+void Node::MarkChildrenDirty() {
   for (auto& c : children_) c->MarkDirty();
-}
-
-const Affine& Node::Refresh() const {
-  Affine local = Affine::TRS(pos_, rot_, scale_);
-  world_ = parent_ ? parent_->World() * local : local;
-  dirty_ = false;
-  return world_;
 }
 
 Vec3 Node::Position() const {

@@ -14,13 +14,13 @@
 
 namespace eng {
 
-class Node : public Object {
+// Aligned to a cache line, so that what the draw pass reads of a node (its transform, its
+// parent and dirty flag, kept at the front) spans two lines.
+class alignas(64) Node : public Object {
  public:
   // Creates a node under `parent`, or at the top of the scene when parent is null.
   static Node* Create(std::string name, Node* parent = nullptr);
   ~Node() override;
-
-  std::string name;
 
   // Hierarchy
   Node* Parent() const { return parent_; }
@@ -110,24 +110,45 @@ class Node : public Object {
   friend class Component;
   explicit Node(std::string n) : name(std::move(n)) {}
   void Attach(std::unique_ptr<Component> c);
-  void MarkDirty();
+  // A dirty node always has dirty descendants, so a dirty subtree can be skipped.
+  void MarkDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    if (!children_.empty()) MarkChildrenDirty();
+  }
+  void MarkChildrenDirty();
   const Affine& Refresh() const;
   void RefreshActive();
   void Teardown();  // OnDisable/OnDestroy of the whole subtree, before deletion
   std::unique_ptr<Node> Detach();
   void RemoveComponent(Component* c);
 
+  // Read for every drawn node every frame: first.
   Node* parent_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
-  bool active_ = true;
-  bool activeInHierarchy_ = true;
-  bool destroying_ = false;
   Vec3 pos_;
   float rot_ = 0;
   Vec3 scale_{1, 1, 1};
-  mutable Affine world_;
   mutable bool dirty_ = true;
+  bool active_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroying_ = false;
+  mutable Affine world_;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+ public:
+  std::string name;
 };
+
+// Inline: the draw pass refreshes every moved node, once a frame.
+inline const Affine& Node::Refresh() const {
+  Affine local = Affine::TRS(pos_, rot_, scale_);
+  world_ = local;
+  // Under the scene's root, or any parent left where it was made, the product is the local.
+  if (parent_)
+    if (const Affine& p = parent_->World(); !p.IsIdentity()) world_ = p * local;
+  dirty_ = false;
+  return world_;
+}
 
 }  // namespace eng

@@ -17,7 +17,8 @@ namespace eng {
 enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
 enum class DrawMode { Simple, Sliced };
 
-class Renderer : public Component {
+// Aligned to a cache line: what the draw pass reads of a sprite renderer spans two lines.
+class alignas(64) Renderer : public Component {
  public:
   int sortingOrder = 0;
   MaskInteraction maskInteraction = MaskInteraction::None;

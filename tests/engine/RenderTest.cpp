@@ -296,3 +296,31 @@ TEST_F(RenderTest, ScreenshotsAsPngAndJpeg) {
     std::filesystem::remove(path);
   }
 }
+
+// A frame in order after one in order is drawn as it is gathered, masks last: an order that
+// breaks in such a frame must still come out sorted, each renderer drawn once.
+TEST_F(RenderTest, AnOrderBrokenAfterFramesInOrderIsStillDrawnInOrder) {
+  auto* red = Quad({-0.3f, 0}, {1, 1}, {1, 0, 0, 1}, 1);
+  Quad({0.3f, 0}, {1, 1}, {0, 0, 1, 1}, 2);
+  Node::Create("mask")->Add<SpriteMask>()->sprite = dot;  // a disc of radius ~0.47 units
+  Quad({0, 0.3f}, {3, 0.2f}, {0, 1, 0, 1}, 3)->maskInteraction = MaskInteraction::VisibleInsideMask;
+  struct Step {
+    int redOrder;
+    bool redOnTop;
+  };
+  const Step steps[] = {{1, false}, {1, false}, {4, true}, {4, true}, {1, false}, {1, false}};
+  int quads = -1;
+  for (const Step& k : steps) {
+    red->sortingOrder = k.redOrder;
+    Draw();
+    if (quads < 0) quads = Graphics::Stats().quads;
+    EXPECT_EQ(Graphics::Stats().quads, quads) << "red order " << k.redOrder << ": each drawn once";
+    EXPECT_EQ(Graphics::Stats().renderers, 3);
+    if (k.redOnTop)
+      EXPECT_TRUE(Near(At(0, -0.2f), 255, 0, 0)) << "red above blue";
+    else
+      EXPECT_TRUE(Near(At(0, -0.2f), 0, 0, 255)) << "blue above red";
+    EXPECT_TRUE(Near(At(0.25f, 0.3f), 0, 255, 0)) << "red order " << k.redOrder << ": green inside the mask";
+    EXPECT_TRUE(Near(At(0.6f, 0.3f), 0, 0, 255)) << "red order " << k.redOrder << ": green clipped outside";
+  }
+}
