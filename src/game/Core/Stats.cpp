@@ -40,6 +40,7 @@ void Stats::Tick() {
     Log::Info("[Stats] batches of a new most: " + Batches());
   mostDraws = std::max(mostDraws, draws);
   screenDraws = std::max(screenDraws, draws);
+  screenWorstMs = std::max(screenWorstMs, ms);
   if (enabled && ms > SlowMs) Log::Info("[Stats] slow frame " + Line() + Phases());
   if (!enabled || Time::realtime - lastLog < 1) return;
   lastLog = Time::realtime;
@@ -47,10 +48,15 @@ void Stats::Tick() {
 }
 
 void Stats::Switched(const std::string& next) {
-  if (enabled && !screen.empty())
-    Log::Info("[Stats] " + screen + " took at most " + std::to_string(screenDraws) + " draw calls a frame");
+  if (enabled && !screen.empty()) {
+    char worst[64];
+    std::snprintf(worst, sizeof worst, "; its slowest frame took %.1f ms", screenWorstMs);
+    Log::Info("[Stats] " + screen + " took at most " + std::to_string(screenDraws) + " draw calls a frame" +
+              worst);
+  }
   screen = next;
   screenDraws = 0;
+  screenWorstMs = 0;
   if (enabled) Log::Info("[Stats] " + next + ": " + Line());
 }
 

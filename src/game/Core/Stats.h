@@ -36,4 +36,5 @@ class Stats {
   static inline bool skip = false;
   static inline std::string screen;  // the screen shown, and the most draws of its frames
   static inline int screenDraws = 0;
+  static inline double screenWorstMs = 0;  // the slowest frame since the last screen switch
 };
