@@ -206,13 +206,17 @@ void Texture::Uploaded() {
   }
 }
 
+void Texture::ForgetStaleGL() {
+  // A name from a context since replaced means nothing now: upload afresh.
+  if (generation_ == gGeneration) return;
+  SetGL(0);
+  dirty_ = true;
+  partRows_ = 0;
+}
+
 unsigned Texture::GLId() {
   if (!owned_) return gl_;
-  if (generation_ != gGeneration) {
-    SetGL(0);
-    dirty_ = true;
-    partRows_ = 0;
-  }
+  ForgetStaleGL();
   if (!dirty_ || pending_) return gl_;
   if (partRows_ > 0) {
     UploadPart(pixels_.size());
@@ -226,11 +230,7 @@ unsigned Texture::GLId() {
 
 bool Texture::UploadPart(size_t maxBytes) {
   if (!owned_ || pending_) return true;
-  if (generation_ != gGeneration) {
-    SetGL(0);
-    dirty_ = true;
-    partRows_ = 0;
-  }
+  ForgetStaleGL();
   if (!dirty_) return true;
   size_t row = size_t(width_) * 4;
   // Small textures and alpha-only ones (converted whole) go at once.

@@ -77,6 +77,7 @@ class Texture {
   // Pixels from `source_` again, when the copy was freed.
   bool Reload() const;
   void SetGL(unsigned id);
+  void ForgetStaleGL();
   // Creates the GL texture at its size, bound, with its filtering and wrapping.
   void Allocate(const void* rgba);
   // After the last row is up: mipmaps, and the CPU copy dropped where it is not kept.
