@@ -190,6 +190,7 @@ Decoder& D() {
 }
 
 bool gAsync = false;
+bool gInParts = true;
 
 // A page: decoded now, or handed to the decoder when loads may finish later.
 // An image's size from its header (a PNG's first chunk), without reading the whole file.
@@ -378,7 +379,11 @@ void Resources::Prefetch(const std::string& key) {
 
 int Resources::Pending() { return D().Pending(); }
 
-void Resources::Pump(bool upload, bool inParts) { D().Pump(upload, inParts ? kUploadBytes : SIZE_MAX); }
+void Resources::Pump(bool upload, bool inParts) {
+  D().Pump(upload, inParts && gInParts ? kUploadBytes : SIZE_MAX);
+}
+
+void Resources::SetUploadInParts(bool on) { gInParts = on; }
 
 void Resources::SetWorkers(bool on) { D().SetWorkers(on); }
 

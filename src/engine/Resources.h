@@ -50,6 +50,9 @@ class Resources {
   // With `inParts` a big page goes up over a few frames; without, each page goes up whole (before
   // the first picture, when no frame is there to keep smooth).
   static void Pump(bool upload = false, bool inParts = true);
+  // Off: pages go up whole even after the first picture (a loading screen, whose frames may take
+  // longer, and whose length then follows its own clock rather than the upload's).
+  static void SetUploadInParts(bool on);
   // Whether worker threads decode; without them (the web build's default) Pump decodes the
   // pages itself, one a call.
   static void SetWorkers(bool on);

@@ -91,6 +91,8 @@ Seq LoadingScreen::Load() {
   const double t0 = Time::time;
   const float d = MinDuration();
   size_t k = 0;
+  // Its frames may take longer than play's, and whole pages keep its length to the bar's clock.
+  eng::Resources::SetUploadInParts(false);
 
   // Pages decode on workers while the bar runs; it ends once they are all in.
   while (p < 1) {
@@ -114,6 +116,7 @@ Seq LoadingScreen::Load() {
     co_await NextFrame();
   }
 
+  eng::Resources::SetUploadInParts(true);
   co_await Wait(0.2f);
   Ads::HideMRec();
   Ads::AppOpen([] { Game::Go<MenuScreen>(true); });
@@ -137,4 +140,7 @@ void LoadingScreen::ShowProgress() {
 
 float LoadingScreen::MinDuration() { return FastBot() ? 0.3f : Ads::LoadingTime(); }
 
-void LoadingScreen::OnDestroy() { Ads::HideMRec(); }
+void LoadingScreen::OnDestroy() {
+  Ads::HideMRec();
+  eng::Resources::SetUploadInParts(true);  // left before the bar filled
+}
