@@ -169,6 +169,7 @@ struct Box {
 struct Batch {
   Stencil stencil = Stencil::Off;
   GLuint tex[kSlots] = {};
+  const Texture* page[kSlots] = {};  // the textures of those names, null for text's
   int slots = 0;
   Vertices v;
   std::vector<Extra> e;  // one per vertex once `mixed`
@@ -185,10 +186,11 @@ struct Batch {
     return -1;
   }
   // The slot of `t`, taking a free one when it has none yet and `mayAdd`; else -1.
-  int SlotFor(GLuint t, int maxSlots, bool mayAdd = true) {
+  int SlotFor(GLuint t, const Texture* p, int maxSlots, bool mayAdd = true) {
     if (int i = SlotOf(t); i >= 0) return i;
     if (slots == maxSlots || (slots > 0 && !mayAdd)) return -1;
     tex[slots] = t;
+    page[slots] = p;
     if (slots > 0) Mix();
     return slots++;
   }
@@ -398,7 +400,7 @@ Box BoundsOf(const Vertex* v, size_t n) {
 // the latest batch when it does, else an earlier one, as long as the renderer overlaps
 // nothing in the batches drawn after that one (drawn earlier, it then still covers and is
 // covered by exactly the same pixels as in sorting order). Otherwise a new batch at the end.
-void Submit(GLuint tex, Stencil st, bool text) {
+void Submit(GLuint tex, const Texture* page, Stencil st, bool text) {
   auto& s = S();
   auto& scratch = s.scratch;
   auto& extra = s.scratchExtra;
@@ -411,7 +413,7 @@ void Submit(GLuint tex, Stencil st, bool text) {
   for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
     Batch& b = s.batches[s.used - 1 - k];
     if (b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads) &&
-        (slot = b.SlotFor(tex, s.maxSlots, b.area + area <= s.mixArea)) >= 0) {
+        (slot = b.SlotFor(tex, page, s.maxSlots, b.area + area <= s.mixArea)) >= 0) {
       into = &b;
       break;
     }
@@ -427,10 +429,10 @@ void Submit(GLuint tex, Stencil st, bool text) {
     into->area = 0;
     into->v.clear();
     into->e.clear();
-    slot = into->SlotFor(tex, s.maxSlots);
+    slot = into->SlotFor(tex, page, s.maxSlots);
     into->boxes.clear();
     into->all = box;
-    into->info = {text, tex, int(st), 0, 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
+    into->info = {text, tex, 0, int(st), 0, 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
   }
   into->info.text |= text;
   if (text) into->Mix();
@@ -455,6 +457,7 @@ void DrawBatches() {
     Batch& b = s.batches[i];
     b.info.renderers = int(b.boxes.size());
     b.info.textures = b.slots;
+    b.info.second = b.slots > 1 ? b.tex[1] : 0;
     s.last.push_back(b.info);
   }
   size_t next = 0;
@@ -610,6 +613,38 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
   return {lo(xs), lo(ys), hi(xs), hi(ys)};
 }
 
+// Appends sprite `sp` to batch `b`, from its texture in `slot`.
+[[gnu::always_inline]] inline void AddTo(Batch& b, int slot, const Sprite& sp, const Affine& w,
+                                         const SpriteRenderer& r, const uint8_t c[4]) {
+  if (!b.mixed && (r.drawMode == DrawMode::Simple || !sp.border.Any())) {
+    Joined(b, OneQuad(b.v, sp, w, r, c), r);
+    return;
+  }
+  Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
+  size_t at = b.v.size();
+  SpriteQuads(out, sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
+  if (b.v.size() > at) Joined(b, out.box, r);
+}
+
+// Draws a shared shape into the latest batch from the copy on one of its textures; false when
+// none of them holds one.
+bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& r, const uint8_t c[4]) {
+  for (int k = 0; k < b.slots; k++) {
+    const Rect* at = b.page[k] ? b.page[k]->CopyOf(sp.copy) : nullptr;
+    if (!at || at->w != sp.rect.w || at->h != sp.rect.h) continue;
+    Sprite copy;
+    // Not owned: the batch's texture outlives the frame's draw.
+    copy.texture = std::shared_ptr<Texture>(std::shared_ptr<Texture>(), const_cast<Texture*>(b.page[k]));
+    copy.rect = *at;
+    copy.pivot = sp.pivot;
+    copy.pixelsPerUnit = sp.pixelsPerUnit;
+    copy.border = sp.border;
+    AddTo(b, k, copy, w, r, c);
+    return true;
+  }
+  return false;
+}
+
 void DrawSprite(SpriteRenderer& r) {
   const Sprite* sp = r.sprite.get();
   if (!sp || !sp->texture || r.color.a <= 0) return;
@@ -638,23 +673,18 @@ void DrawSprite(SpriteRenderer& r) {
       Vec2 sz = r.drawMode == DrawMode::Simple ? sp->Size() : r.size;
       return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
     };
-    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) &&
-        ((slot = b.SlotOf(tex)) >= 0 || (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
-                                         (slot = b.SlotFor(tex, s.maxSlots)) >= 0))) {
-      if (!b.mixed && (r.drawMode == DrawMode::Simple || !sp->border.Any())) {
-        Joined(b, OneQuad(b.v, *sp, w, r, c), r);
-        return;
-      }
-      Out out{b.v, b.mixed ? &b.e : nullptr, float(4 * slot), kNoBox};
-      size_t at = b.v.size();
-      SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
-      if (b.v.size() > at) Joined(b, out.box, r);
-      return;
+    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads)) {
+      if ((slot = b.SlotOf(tex)) >= 0) return AddTo(b, slot, *sp, w, r, c);
+      // A white square, a shadow or a tile draws from the batch's own page when that has a copy.
+      if (sp->copy >= 0 && AddCopy(b, *sp, w, r, c)) return;
+      if (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
+          (slot = b.SlotFor(tex, tx, s.maxSlots)) >= 0)
+        return AddTo(b, slot, *sp, w, r, c);
     }
   }
   Out out{s.scratch, nullptr, 0, kNoBox};
   SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
-  Submit(tex, st, false);
+  Submit(tex, tx, st, false);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
@@ -703,7 +733,7 @@ void DrawText(TextRenderer& t) {
   uint8_t o[4] = {U8(oc.r), U8(oc.g), U8(oc.b), U8(oc.a)};
   float p[4] = {ow, aa, 1, 0};
   PushTextQuads(quads, w, {}, f, o, p);
-  Submit(tex, StencilOf(t.maskInteraction), true);
+  Submit(tex, nullptr, StencilOf(t.maskInteraction), true);
 }
 
 // Writes every live mask's opaque pixels as 1 into the cleared stencil.

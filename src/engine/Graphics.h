@@ -34,6 +34,7 @@ class Renderer;
 struct BatchInfo {
   bool text = false;     // holds text
   unsigned texture = 0;  // the first texture it draws from
+  unsigned second = 0;   // and the second, if it has one
   int stencil = 0;
   int renderers = 0;
   int textures = 1;  // how many textures it draws from

@@ -37,6 +37,10 @@ struct State {
   // Pages live as long as a sprite of theirs does: what is resident follows what is used.
   std::vector<std::weak_ptr<Texture>> pages;
   std::map<std::string, AtlasEntry> sprites;
+  // Shared shapes with copies on other pages: their keys by copy id, and per page the copies
+  // it holds (top-left origin), the original's own place among them.
+  std::vector<std::string> copyKeys;
+  std::vector<std::vector<std::pair<int, Rect>>> pageCopies;
   std::map<std::string, std::shared_ptr<Sprite>> prefetched;  // until loaded
   std::vector<std::string> missing;                           // in the order first met
   bool audioChecked = false;
@@ -255,6 +259,46 @@ AtlasEntry ReadEntry(const nlohmann::json& v, int pages) {
   return e;
 }
 
+// "copies": { key: [[page, x, y], ...] }, each a copy of the key's rect at (x, y) from that
+// page's top left. A copy that does not fit its page is left out; it only costs a batch.
+void ReadCopies(const nlohmann::json& j) {
+  auto& s = S();
+  s.pageCopies.assign(s.pages.size(), {});
+  if (!j.contains("copies") || !j["copies"].is_object()) return;
+  for (auto& [key, list] : j["copies"].items()) {
+    auto it = s.sprites.find(key);
+    if (it == s.sprites.end() || !list.is_array() || int(s.copyKeys.size()) == Texture::MaxCopies) continue;
+    int id = int(s.copyKeys.size());
+    s.copyKeys.push_back(key);
+    const AtlasEntry& e = it->second;
+    s.pageCopies[size_t(e.page)].push_back({id, e.rect});
+    for (auto& c : list) {
+      try {
+        double page = Number(c.at(0), "page", 0, double(s.pages.size()) - 1);
+        if (page != std::floor(page)) continue;
+        Rect r{Number(c.at(1), "copy", 0, 16384), Number(c.at(2), "copy", 0, 16384), e.rect.w, e.rect.h};
+        s.pageCopies[size_t(page)].push_back({id, r});
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+// Tells a page just made where its copies are.
+void GiveCopies(Texture& page, int index) {
+  auto& s = S();
+  if (size_t(index) >= s.pageCopies.size()) return;
+  for (const auto& [id, r] : s.pageCopies[size_t(index)])
+    if (r.x + r.w <= float(page.Width()) && r.y + r.h <= float(page.Height()))
+      page.AddCopy(id, {r.x, float(page.Height()) - r.y - r.h, r.w, r.h});
+}
+
+int CopyId(const std::string& name) {
+  auto& k = S().copyKeys;
+  auto it = std::find(k.begin(), k.end(), name);
+  return it == k.end() ? -1 : int(it - k.begin());
+}
+
 void LoadManifest() {
   auto& s = S();
   if (s.manifestLoaded) return;
@@ -280,6 +324,7 @@ void LoadManifest() {
     if (dropped > 0)
       Log::Warning("[Resources] atlas manifest: " + std::to_string(dropped) +
                    " sprite(s) with bad numbers left out (first " + first + ")");
+    ReadCopies(j);
   } catch (const std::exception& ex) {
     Log::Error(std::string("[Resources] bad atlas manifest: ") + ex.what());
     s.sprites.clear();
@@ -326,12 +371,15 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
       std::shared_ptr<Texture> page = s.pages[e.page].lock();
       if (!page) {
         page = LoadPage(S().root + "/QM/Art/" + s.pageFiles[e.page], PageOptions());
+        if (page) GiveCopies(*page, e.page);
         s.pages[e.page] = page;
       }
       if (!page) return nullptr;
       // The manifest counts rows from the top; textures from the bottom.
       Rect r{e.rect.x, page->Height() - e.rect.y - e.rect.h, e.rect.w, e.rect.h};
-      return Sprite::Create(page, r, e.pivot, e.ppu, e.border, it->first);
+      auto sprite = Sprite::Create(page, r, e.pivot, e.ppu, e.border, it->first);
+      sprite->copy = CopyId(it->first);
+      return sprite;
     }
   }
   std::string path = PathOf(key, ".png");
@@ -340,6 +388,12 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
   if (!tex) return nullptr;
   return Sprite::Create(tex, {0, 0, float(tex->Width()), float(tex->Height())}, {0.5f, 0.5f}, 100, {},
                         key.substr(key.rfind('/') + 1));
+}
+
+int Resources::CopyOf(const std::string& key) {
+  LoadManifest();
+  const std::string prefix = "QM/Art/";
+  return key.rfind(prefix, 0) == 0 ? CopyId(key.substr(prefix.size())) : -1;
 }
 
 bool Resources::HasSprite(const std::string& key) {
@@ -436,6 +490,8 @@ void Resources::Unload() {
   s.pageFiles.clear();
   s.pages.clear();
   s.sprites.clear();
+  s.copyKeys.clear();
+  s.pageCopies.clear();
   s.prefetched.clear();
 }
 

@@ -9,7 +9,9 @@
 // nine-slice border (left, bottom, right, top pixels):
 //   { "pages": ["page0.png", ...],
 //     "sprites": { "b_play": { "page": 0, "rect": [x, y, w, h], "pivot": [0.5, 0.5],
-//                              "ppu": 100, "border": [0, 0, 0, 0] }, ... } }
+//                              "ppu": 100, "border": [0, 0, 0, 0] }, ... },
+//     "copies": { "gen_white": [[page, x, y], ...], ... } }
+// where "copies" places further copies of shared shapes on other pages (Sprite::copy).
 // A loose "QM/Art/<key>.png" not in the atlas loads as a whole-image sprite, pivot centred,
 // 100 pixels per unit.
 
@@ -37,6 +39,9 @@ class Resources {
   // manifest (or a loose file's header) without decoding anything.
   static bool HasSprite(const std::string& key);
   static std::optional<Vec2> SpriteSize(const std::string& key);
+  // The copy id of a shared shape whose copies the atlas spreads over its pages, or -1: a
+  // sprite made elsewhere with the same pixels may take it (Sprite::copy).
+  static int CopyOf(const std::string& key);
   // Atlas pages in memory now.
   static int PagesResident();
 

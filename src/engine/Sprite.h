@@ -23,6 +23,9 @@ struct Sprite {
   Vec2 pivot{0.5f, 0.5f};  // 0..1 within rect
   float pixelsPerUnit = 100;
   SpriteBorder border;
+  // A shared shape with copies on other textures (Texture::CopyOf): the renderer may draw it
+  // from the copy on a texture it is drawing from anyway. -1 for none.
+  int copy = -1;
 
   static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> tex, Rect rect, Vec2 pivot = {0.5f, 0.5f},
                                         float ppu = 100, SpriteBorder border = {}, std::string name = {});

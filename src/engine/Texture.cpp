@@ -214,6 +214,12 @@ void Texture::ForgetStaleGL() {
   partRows_ = 0;
 }
 
+void Texture::AddCopy(int id, Rect rect) {
+  if (id < 0 || id >= MaxCopies) return;
+  copies_ |= 1u << id;
+  copyRects_[id] = rect;
+}
+
 unsigned Texture::GLId() {
   if (!owned_) return gl_;
   ForgetStaleGL();

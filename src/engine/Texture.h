@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace eng {
 
 struct TextureOptions {
@@ -72,6 +74,15 @@ class Texture {
 
   static TextureTotals Totals();
 
+  // Shared shapes (the white square, the soft dot...) this texture holds a copy of, so that a
+  // sprite of one (Sprite::copy) can draw from it with whatever else draws from here. `rect`
+  // in texture pixels, origin at the lower left. Ids are small, below MaxCopies.
+  static constexpr int MaxCopies = 8;
+  void AddCopy(int id, Rect rect);
+  const Rect* CopyOf(int id) const {
+    return id >= 0 && id < MaxCopies && (copies_ >> id & 1u) ? &copyRects_[id] : nullptr;
+  }
+
  private:
   Texture();
   // Pixels from `source_` again, when the copy was freed.
@@ -92,7 +103,9 @@ class Texture {
   bool owned_ = true;
   uint64_t generation_ = 0;  // GL context generation the name belongs to
   mutable bool pending_ = false;
-  int partRows_ = 0;  // rows uploaded so far of an upload in parts; 0 when none is under way
+  int partRows_ = 0;     // rows uploaded so far of an upload in parts; 0 when none is under way
+  unsigned copies_ = 0;  // bit per copy id held
+  Rect copyRects_[MaxCopies];
 };
 
 }  // namespace eng

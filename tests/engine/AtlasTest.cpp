@@ -161,3 +161,36 @@ TEST_F(AtlasTest, TheStackTraysPiecesShareOnePage) {
     EXPECT_EQ(sprites[k]["page"].get<int>(), page) << k;
   }
 }
+
+// The loader tells each page where its copies of the shared shapes lie, the right way up: the
+// pixels there are the shape's own, on a background's page too, whose picture still ends
+// where it did.
+TEST_F(AtlasTest, PagesKnowWhereTheirCopiesOfTheSharedShapesLie) {
+  const char* shapes[] = {"gen_white", "gen_dot", "gen_round"};
+  const char* keys[] = {"b_pause", "f_berry", "box_05", "lid_01", "st_01", "ch_boy1_a_1", "bg_map"};
+  for (const char* k : keys) {
+    auto sprite = eng::Resources::LoadSprite(std::string("QM/Art/") + k);
+    ASSERT_NE(sprite, nullptr) << k;
+    const eng::Texture& page = *sprite->texture;
+    int found = 0;
+    for (const char* shape : shapes) {
+      auto original = eng::Resources::LoadSprite(std::string("QM/Art/") + shape);
+      ASSERT_NE(original, nullptr) << shape;
+      ASSERT_EQ(original->copy, eng::Resources::CopyOf(std::string("QM/Art/") + shape)) << shape;
+      const eng::Rect* at = page.CopyOf(original->copy);
+      if (!at) continue;
+      found++;
+      ASSERT_EQ(at->w, original->rect.w) << shape;
+      int off = 0;
+      for (int y = 0; y < int(at->h); y++)
+        for (int x = 0; x < int(at->w); x++)
+          off += page.AlphaAt(int(at->x) + x, int(at->y) + y) !=
+                 original->texture->AlphaAt(int(original->rect.x) + x, int(original->rect.y) + y);
+      EXPECT_EQ(off, 0) << shape << " on the page of " << k;
+    }
+    EXPECT_EQ(found, std::string(k) == "bg_map" ? 1 : 3) << k;
+  }
+  auto bg = eng::Resources::LoadSprite("QM/Art/bg_map");
+  EXPECT_GT(bg->AlphaAt({bg->Size().x / 2 - 0.01f, -bg->Size().y / 2 + 0.01f}), 0.99f);
+  EXPECT_EQ(bg->rect.y, float(bg->texture->Height()) - bg->rect.h) << "the picture starts at the top";
+}

@@ -260,6 +260,47 @@ TEST_F(RenderTest, ABatchIsJoinedOnlyPastRenderersThatDoNotOverlap) {
   }
 }
 
+// A shared shape (a white square) draws from its copy on the page the draw already reads, even
+// where a second texture is not allowed (a dim over a background covering the whole view),
+// and looks the same; a copy of another size is not used.
+TEST_F(RenderTest, ASharedShapeDrawsFromTheCopyOnThePageAtHand) {
+  struct Case {
+    const char* what;
+    int copyId;  // of the white square sprite
+    Rect copy;   // where the page holds it; empty for none
+    int drawCalls;
+  };
+  const Case cases[] = {
+      {"the page's copy", 0, {10, 2, 4, 4}, 1},
+      {"a sprite that is no shared shape", -1, {10, 2, 4, 4}, 2},
+      {"a copy of another size", 0, {10, 2, 2, 2}, 2},
+      {"no copy on the page", 0, {}, 2},
+  };
+  for (const Case& k : cases) {
+    // Left half blue, right half white: the copy lies inside the white.
+    std::vector<uint8_t> px(16 * 8 * 4, 255);
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) px[(size_t(y) * 16 + x) * 4 + 0] = px[(size_t(y) * 16 + x) * 4 + 1] = 0;
+    auto page = Texture::Create(16, 8, px);
+    if (k.copy.w > 0) page->AddCopy(0, k.copy);
+    auto* bg = Node::Create("bg")->Add<SpriteRenderer>();
+    bg->sprite = Sprite::Create(page, {0, 0, 8, 8}, {0.5f, 0.5f}, 2);
+    bg->sortingOrder = 1;
+    auto square = Sprite::Create(white->texture, white->rect, white->pivot, white->pixelsPerUnit);
+    square->copy = k.copyId;
+    Quad({0, 0}, {4, 4}, {0, 0, 0, 0.5f}, 2)->sprite = square;
+    Draw();
+    EXPECT_EQ(Graphics::Stats().drawCalls, k.drawCalls) << k.what;
+    EXPECT_TRUE(Near(At(0, 0), 0, 0, 128, 2)) << k.what;
+    EXPECT_TRUE(Near(At(-1.95f, 1.95f), 0, 0, 128, 2)) << k.what << ": up to the corner";
+    Scene::Clear();
+    cam = Node::Create("cam")->Add<Camera>();
+    cam->orthoSize = 2;
+    cam->background = {0, 0, 0, 1};
+    cam->target = rt.get();
+  }
+}
+
 // A sprite whose page is still decoding is left out and counted, so "the first whole
 // picture" can wait for it; once filled it draws.
 TEST_F(RenderTest, SpriteOfAPendingPageIsCountedAsWaitingUntilFilled) {

@@ -3,8 +3,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <array>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include <filesystem>
 #include <string>
@@ -127,10 +129,10 @@ TEST_F(ArtTest, SetOrderRecursiveReachesTextsAndInactiveChildren) {
   EXPECT_EQ(t->sortingOrder, 112);
 }
 
-// The baked tile and dot (on the foods' page, for batching) and the effects' dot and white
-// square (on the HUD's) are the generated ones, pixel for pixel, with the same size, pivot and
-// slicing.
-TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
+// The baked tile, dot and white square are the generated ones, pixel for pixel, with the same
+// size, pivot and slicing, and so is each of their copies. Every page holds the square, and
+// every page but a background's the tile and dot too.
+TEST_F(ArtTest, BakedShapesAndTheirCopiesMatchTheGeneratedOnes) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   ASSERT_TRUE(in) << "no baked atlas";
   auto manifest = nlohmann::json::parse(in);
@@ -138,15 +140,15 @@ TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
     const char* key;
     SpritePtr generated;  // made here, where the resource folder has no baked copy
   };
-  const Case cases[] = {{"gen_round", Art::RoundSprite()},
-                        {"gen_dot", Art::Dot()},
-                        {"gen_spark", Art::Dot()},
-                        {"gen_white", Art::GeneratedWhite()}};
+  const Case cases[] = {
+      {"gen_round", Art::RoundSprite()}, {"gen_dot", Art::Dot()}, {"gen_white", Art::GeneratedWhite()}};
+  const size_t pages = manifest["pages"].size();
+  std::vector<std::set<std::string>> held(pages);
   for (const Case& c : cases) {
     ASSERT_TRUE(manifest["sprites"].contains(c.key)) << c.key;
     const auto& e = manifest["sprites"][c.key];
     const auto& rect = e["rect"];
-    int x0 = rect[0], y0 = rect[1], w = rect[2], h = rect[3];
+    int w = rect[2], h = rect[3];
     const eng::Sprite& g = *c.generated;
     ASSERT_EQ(w, int(g.rect.w)) << c.key;
     ASSERT_EQ(h, int(g.rect.h)) << c.key;
@@ -155,23 +157,34 @@ TEST_F(ArtTest, BakedShapesMatchTheGeneratedOnes) {
     EXPECT_FLOAT_EQ(e["pivot"][1].get<float>(), g.pivot.y) << c.key;
     EXPECT_EQ(e["border"][0].get<int>(), int(g.border.left)) << c.key;
     EXPECT_EQ(e["border"][1].get<int>(), int(g.border.bottom)) << c.key;
-    int page = e["page"];
-    std::string file =
-        (fs::path(LUNCHBOX_TEST_RES) / "QM/Art" / manifest["pages"][page].get<std::string>()).string();
-    int pw = 0, ph = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &pw, &ph, &n, 4);
-    ASSERT_NE(px, nullptr) << file;
-    int mismatches = 0;
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) {
-        // The page counts rows from the top, the texture from the bottom.
-        const unsigned char* p = &px[(size_t(y0 + h - 1 - y) * pw + x0 + x) * 4];
-        mismatches += p[3] != g.texture->AlphaAt(x, y) || p[0] != 255 || p[1] != 255 || p[2] != 255;
-      }
-    stbi_image_free(px);
-    EXPECT_EQ(mismatches, 0) << c.key;
+    std::vector<std::array<int, 3>> places{{e["page"].get<int>(), rect[0].get<int>(), rect[1].get<int>()}};
+    for (const auto& copy : manifest["copies"][c.key]) places.push_back({copy[0], copy[1], copy[2]});
+    for (const auto& [page, x0, y0] : places) {
+      ASSERT_LT(size_t(page), pages) << c.key;
+      EXPECT_TRUE(held[size_t(page)].insert(c.key).second) << c.key << " twice on page " << page;
+      std::string file =
+          (fs::path(LUNCHBOX_TEST_RES) / "QM/Art" / manifest["pages"][page].get<std::string>()).string();
+      int pw = 0, ph = 0, n = 0;
+      unsigned char* px = stbi_load(file.c_str(), &pw, &ph, &n, 4);
+      ASSERT_NE(px, nullptr) << file;
+      ASSERT_LE(x0 + w, pw) << file;
+      ASSERT_LE(y0 + h, ph) << file;
+      int mismatches = 0;
+      for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+          // The page counts rows from the top, the texture from the bottom.
+          const unsigned char* p = &px[(size_t(y0 + h - 1 - y) * pw + x0 + x) * 4];
+          mismatches += p[3] != g.texture->AlphaAt(x, y) || p[0] != 255 || p[1] != 255 || p[2] != 255;
+        }
+      stbi_image_free(px);
+      EXPECT_EQ(mismatches, 0) << c.key << " on " << file;
+    }
   }
-  // Dims, confetti and sparks draw in one batch with the stars.
-  for (const char* k : {"gen_white", "gen_spark"})
-    EXPECT_EQ(manifest["sprites"][k]["page"], manifest["sprites"]["ui_star"]["page"]) << k;
+  std::set<int> backgrounds;
+  for (const auto& [key, e] : manifest["sprites"].items())
+    if (key.rfind("bg_", 0) == 0) backgrounds.insert(e["page"].get<int>());
+  for (size_t p = 0; p < pages; p++) {
+    EXPECT_TRUE(held[p].count("gen_white")) << "page " << p;
+    if (!backgrounds.count(int(p))) EXPECT_EQ(held[p].size(), 3u) << "page " << p;
+  }
 }

@@ -1,7 +1,7 @@
 // The shared shapes the game can generate at run time, drawn here with the same formulas so
-// they land on atlas pages: the rounded tile and the soft dot on the foods' page (pieces, their
-// shadows and the box's compartments draw from one texture), the white square and a copy of
-// the dot on the HUD's (dims, confetti, fills and effects draw with the buttons and stars). The fader keeps a
+// they land on atlas pages: the rounded tile, the soft dot and the white square. The atlas
+// puts a copy of each on every page, so they draw with whatever page is at hand (the rounded
+// tile and the white square sit on the HUD's page, the dot on the foods'). The fader keeps a
 // generated white: it draws from the first frame, before any page is in.
 
 #include <algorithm>
@@ -46,8 +46,6 @@ std::vector<Drawn> ProceduralSprites() {
     return s * s * (3 - 2 * s);
   };
   out.push_back(Shape("gen_dot", 64, 64, {}, dot));
-  // The same dot for effects, beside the stars and hearts they fly with.
-  out.push_back(Shape("gen_spark", 64, 64, {}, dot));
   // Edge pixels are repeated into the padding, so the square reads white up to its border.
   out.push_back(Shape("gen_white", 4, 4, {}, [](int, int) { return 1.0f; }));
   return out;

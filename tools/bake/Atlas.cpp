@@ -6,7 +6,8 @@
 // repeating its edge pixels outwards, so bilinear filtering at its border reads its own colours.
 // A sprite that does not fit a shared page (a background) is written as a page of its own,
 // cropped to its size. Pages are cropped to what they use. The manifest lists every key with
-// its page, rect (top-left origin), pivot, pixels per unit and nine-slice border.
+// its page, rect (top-left origin), pivot, pixels per unit and nine-slice border, and under
+// "copies" the page and top-left corner of each further copy of a shared shape.
 
 #include <spawn.h>
 #include <stb_image_write.h>
@@ -66,7 +67,7 @@ std::string Family(const std::string& k) {
   }
   // Only a level's result shows it: alone, not on the mascot's big page.
   if (k == "ui_polaroid") return "polaroid";
-  if (k == "gen_white" || k == "gen_spark") return "hud";
+  if (k == "gen_white" || k == "gen_round") return "hud";
   // The stack tray builds a burger or a sandwich from these, layer on layer: one page.
   static const std::set<std::string, std::less<>> stack{
       "f_burger",    "f_bunies", "f_bunies_top", "v_bun_bottom", "v_bread_plain",
@@ -83,9 +84,16 @@ std::string Family(const std::string& k) {
   return "hud";
 }
 
+// Shapes with a copy on every page: the white square (dims, flashes, fills, confetti), the soft
+// dot (shadows, sparks) and the rounded tile (panels, compartments).
+bool Copied(const std::string& k) { return k == "gen_white" || k == "gen_dot" || k == "gen_round"; }
+
 // Packs `ids` into new pages of `pages`, appending where each went; false when one cannot fit.
-bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int maxPage,
-                std::vector<Placed>& placed, std::vector<Image>& pages) {
+// Each new page then also takes a copy of every sprite of `copies` that still fits beside
+// them and is not packed there already, listed in `copied`.
+bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, const std::vector<int>& copies,
+                int maxPage, std::vector<Placed>& placed, std::vector<Placed>& copied,
+                std::vector<Image>& pages) {
   while (!left.empty()) {
     std::vector<stbrp_rect> rects(left.size());
     for (size_t i = 0; i < left.size(); i++) {
@@ -109,6 +117,20 @@ bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, int ma
       usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
     }
     if (next.size() == left.size()) return false;
+    // Packed after the family, so that they never push one of its sprites to another page.
+    std::vector<stbrp_rect> extra;
+    for (int c : copies)
+      if (std::find(left.begin(), left.end(), c) == left.end() ||
+          std::find(next.begin(), next.end(), c) != next.end()) {
+        const Image& img = sprites[c].img;
+        extra.push_back({c, img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0});
+      }
+    if (!extra.empty()) stbrp_pack_rects(&ctx, extra.data(), int(extra.size()));
+    for (const stbrp_rect& r : extra) {
+      if (!r.was_packed) continue;
+      copied.push_back({r.id, pageIndex, r.x + Pad, r.y + Pad});
+      usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
+    }
     pages.emplace_back(usedW, usedH);
     left.swap(next);
   }
@@ -170,16 +192,36 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
     if (!families.count(f)) order.push_back(f);
     families[f].push_back(i);
   }
-  std::vector<Placed> placed;
+  // The shapes every screen draws with whatever else it shows: a copy of each on every page
+  // lets the game draw them with the page at hand instead of switching to their own.
+  std::vector<int> copies;
+  int white = -1;
+  for (int i = 0; i < int(sprites.size()); i++)
+    if (Copied(sprites[i].key)) {
+      copies.push_back(i);
+      if (sprites[i].key == "gen_white") white = i;
+    }
+  std::vector<Placed> placed, copied;
   std::vector<Image> pages;
   for (const std::string& f : order)
-    if (!PackFamily(sprites, families[f], maxPage, placed, pages)) {
+    if (!PackFamily(sprites, families[f], copies, maxPage, placed, copied, pages)) {
       Fail("art: a sprite does not fit an atlas page");
       return false;
     }
+  // A page of its own gets rows below it: its bottom row repeated, and the white square (a dim
+  // over a background then draws with it).
+  constexpr int WhiteRows = Pad + 4 + 2 * Pad;
+  std::vector<int> ownPages;
   for (int i : alone) {
     placed.push_back({i, int(pages.size()), 0, 0});
-    pages.emplace_back(sprites[i].img.w, sprites[i].img.h);
+    const Image& img = sprites[i].img;
+    if (white < 0) {
+      pages.emplace_back(img.w, img.h);
+      continue;
+    }
+    pages.emplace_back(img.w, img.h + WhiteRows);
+    ownPages.push_back(int(pages.size()) - 1);
+    copied.push_back({white, int(pages.size()) - 1, Pad, img.h + 2 * Pad});
   }
 
   nlohmann::json manifest;
@@ -193,6 +235,17 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
                                   {"pivot", {d.pivot[0], d.pivot[1]}},
                                   {"ppu", d.ppu > 0 ? d.ppu : ppu},
                                   {"border", {d.border[0], d.border[1], d.border[2], d.border[3]}}};
+  }
+  // The rows under a page of its own: its bottom row all the way down, then the square.
+  for (int i : ownPages) {
+    Image& page = pages[i];
+    int h = page.h - WhiteRows;
+    for (int y = h; y < page.h; y++) std::copy_n(page.At(0, h - 1), size_t(page.w) * 4, page.At(0, y));
+  }
+  manifest["copies"] = nlohmann::json::object();
+  for (const Placed& c : copied) {
+    Blit(pages[c.page], sprites[c.sprite].img, c.x, c.y);
+    manifest["copies"][sprites[c.sprite].key].push_back({c.page, c.x, c.y});
   }
   // Compressing the pages takes most of the time: one thread per page.
   std::vector<char> written(pages.size(), 0);

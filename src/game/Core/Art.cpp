@@ -169,18 +169,12 @@ SpritePtr Art::White() {
   return white ? white : GeneratedWhite();
 }
 
-SpritePtr Art::Spark() {
-  if (!spark && !sparkLooked) {
-    sparkLooked = true;
-    spark = Baked("gen_spark");
-  }
-  return spark ? spark : Dot();
-}
-
 SpritePtr Art::GeneratedWhite() {
   if (!plainWhite) {
     auto tex = Generate(4, [](int, int) { return 1.0f; });
     plainWhite = eng::Sprite::Create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 4, {}, "white");
+    // The baked square has the same pixels: its copies on the pages may stand in.
+    plainWhite->copy = eng::Resources::CopyOf("QM/Art/gen_white");
   }
   return plainWhite;
 }

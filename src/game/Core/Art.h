@@ -60,14 +60,12 @@ class Art {
   static void SetOrderRecursive(Node* t, int delta);
 
   // Generated sprites: a 1 x 1 unit white square, a rounded tile (corner radius 0.22 units
-  // when sliced) and a soft round dot 1 unit across. The baker puts the same tile and dot on
-  // the foods' atlas page ("gen_round", "gen_dot") and the square on the HUD's ("gen_white");
-  // they come from there when it has them.
+  // when sliced) and a soft round dot 1 unit across. The baker draws the same square, tile
+  // and dot ("gen_white", "gen_round", "gen_dot") with a copy on every atlas page, so each
+  // draws with the page at hand; they come from there when it has them.
   static SpritePtr White();
   // The white square made here, never from a page: for what must draw before any page is in.
   static SpritePtr GeneratedWhite();
-  // The soft dot of effects: the HUD page's copy ("gen_spark"), else Dot().
-  static SpritePtr Spark();
   static SpritePtr RoundSprite();
   static SpritePtr Dot();
 
@@ -78,6 +76,6 @@ class Art {
   static inline std::unordered_map<std::string, SpritePtr> cache;
   static inline std::unordered_set<std::string> kept;
   static inline std::shared_ptr<eng::Font> title, body;
-  static inline SpritePtr white, plainWhite, round, dot, spark;
-  static inline bool whiteLooked = false, sparkLooked = false;
+  static inline SpritePtr white, plainWhite, round, dot;
+  static inline bool whiteLooked = false;
 };

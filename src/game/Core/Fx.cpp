@@ -11,7 +11,7 @@ namespace {
 Ref<Fx> instance;
 
 // The art for `key`, or the soft dot while it is missing.
-SpritePtr OrDot(const std::string& key) { return Art::Has(key) ? Art::S(key) : Art::Spark(); }
+SpritePtr OrDot(const std::string& key) { return Art::Has(key) ? Art::S(key) : Art::Dot(); }
 
 // The scale that makes `s` `width` world units wide.
 float WidthScale(const SpritePtr& s, float width) { return width / std::max(s->Size().x, 0.01f); }
@@ -82,7 +82,7 @@ void Fx::Sparkle(Vec3 pos, int n, float radius, int order) {
     Spawn(star, pos + d * 0.1f, d * (speed * radius), WidthScale(star, w), {1, 1, 1, 1},
           Random::Range(0.35f, 0.6f), 0, float(Random::Range(-200, 200)), order, 4);
   }
-  Spawn(Art::Spark(), pos, {}, 2.2f * radius, {1, 1, 0.8f, 0.7f}, 0.25f, 0, 0, order - 1);
+  Spawn(Art::Dot(), pos, {}, 2.2f * radius, {1, 1, 0.8f, 0.7f}, 0.25f, 0, 0, order - 1);
 }
 
 void Fx::Confetto(P p) {
@@ -129,7 +129,7 @@ void Fx::Puff(Vec3 pos, Color c, int n, float size, int order) {
     float a = Random::Range(0.0f, 2 * std::numbers::pi_v<float>);
     Vec3 d{std::cos(a), std::sin(a), 0};
     float speed = Random::Range(1.0f, 2.5f);
-    Spawn(Art::Spark(), pos + d * 0.2f, d * speed, size * Random::Range(0.5f, 1.0f), c,
+    Spawn(Art::Dot(), pos + d * 0.2f, d * speed, size * Random::Range(0.5f, 1.0f), c,
           Random::Range(0.35f, 0.6f), 0, 0, order, 3);
   }
 }
@@ -147,21 +147,21 @@ void Fx::Hearts(Vec3 pos, int n, int order) {
 void Fx::Drops(Vec3 pos, int n, int order) {
   for (int i = 0; i < n; i++) {
     Vec3 v{Random::Range(-1.5f, 1.5f), Random::Range(1.0f, 3.0f), 0};
-    Spawn(Art::Spark(), pos, v, Random::Range(0.12f, 0.22f), {0.6f, 0.85f, 1, 0.9f}, 0.6f, -9, 0, order);
+    Spawn(Art::Dot(), pos, v, Random::Range(0.12f, 0.22f), {0.6f, 0.85f, 1, 0.9f}, 0.6f, -9, 0, order);
   }
 }
 
 void Fx::Bits(Vec3 pos, Color c, int n, int order) {
   for (int i = 0; i < n; i++) {
     Vec3 v{Random::Range(-2.0f, 2.0f), Random::Range(1.0f, 3.5f), 0};
-    Spawn(Art::Spark(), pos, v, Random::Range(0.1f, 0.2f), c, 0.6f, -10, 0, order);
+    Spawn(Art::Dot(), pos, v, Random::Range(0.1f, 0.2f), c, 0.6f, -10, 0, order);
   }
 }
 
 void Fx::Ring(Vec3 pos, Color c, float size, int order) {
   Fx* fx = I();
   // Like confetti, the ring keeps its pooled node's rotation: the dot is round anyway.
-  P p = fx->Get(Art::Spark(), order);
+  P p = fx->Get(Art::Dot(), order);
   p.t->SetLocalPosition(pos);
   p.t->SetLocalScale(0.3f);
   p.r->color = c;

@@ -89,8 +89,9 @@ std::string Stats::Batches() {
   std::string out;
   for (const eng::BatchInfo& b : eng::Graphics::LastBatches()) {
     if (!out.empty()) out += " | ";
-    out += (b.text ? "text t" : "t") + std::to_string(b.texture) + " x" + std::to_string(b.renderers) + " " +
-           std::to_string(b.orderLo) + ".." + std::to_string(b.orderHi) + " " +
+    out += (b.text ? "text t" : "t") + std::to_string(b.texture) +
+           (b.second ? "+t" + std::to_string(b.second) : std::string()) + " x" + std::to_string(b.renderers) +
+           " " + std::to_string(b.orderLo) + ".." + std::to_string(b.orderHi) + " " +
            (b.first && b.first->node ? b.first->node->name : std::string("?"));
   }
   return out;

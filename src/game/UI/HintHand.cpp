@@ -21,7 +21,7 @@ constexpr float PulseAlpha = 0.75f;
 constexpr float FingertipW = 0.7f;
 
 SpritePtr Fingertip() {
-  SpritePtr dot = Art::Spark();
+  SpritePtr dot = Art::Dot();
   // The dot is one unit across; move its pivot so that, at scale FingertipW, its centre lies
   // at -HandOff from the node.
   Vec2 pivot{0.5f + HintHand::HandOff.x / FingertipW, 0.5f + HintHand::HandOff.y / FingertipW};
@@ -30,9 +30,9 @@ SpritePtr Fingertip() {
 
 SpriteRenderer* Dot(Node* parent, const std::string& name, float width, Color c, int order) {
   Node* n = Art::Group(name, parent, {});
-  n->SetLocalScale(width / Art::Spark()->Size().x);
+  n->SetLocalScale(width / Art::Dot()->Size().x);
   auto* r = n->Add<SpriteRenderer>();
-  r->sprite = Art::Spark();
+  r->sprite = Art::Dot();
   r->color = c;
   r->sortingOrder = order;
   return r;
