@@ -107,7 +107,7 @@ TEST_F(ExtraStepsTest, PourIsJudgedWhereThePressEnds) {
     Node* group = bottle->node->Parent();
     EXPECT_EQ(group->name, "bottleGroup");
     EXPECT_EQ(group->Parent(), L->box->root);
-    EXPECT_EQ(juice->node->Parent(), group);
+    EXPECT_TRUE(juice->node->IsChildOf(group)) << "the juice goes with the bottle";
     EXPECT_LT(Dist(group->Position(), Extras::Beside(*L, true) + Vec3{0, 0.55f, 0}), Tol);
     EXPECT_NEAR(group->LocalScale().x, 0.5f, Tol);
     EXPECT_GT(juice->sortingOrder, 60) << "in front of the lid to come";

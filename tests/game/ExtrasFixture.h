@@ -14,12 +14,13 @@
 struct ExtrasFixture : LevelFixture {
   void SetUp() override {
     LevelFixture::SetUp();
-    Png("p_napkin", 200, 200);     // 2 x 2
-    Png("p_juicebox", 100, 150);   // 1 x 1.5
-    Png("icepack", 150, 100);      // 1.5 x 1
-    Png("p_note", 150, 120);       // 1.5 x 1.2
-    Png("p_bow", 200, 150);        // 2 x 1.5
-    Png("p_bottle", 100, 300);     // 1 x 3
+    Png("p_napkin", 200, 200);    // 2 x 2
+    Png("p_juicebox", 100, 150);  // 1 x 1.5
+    Png("icepack", 150, 100);     // 1.5 x 1
+    Png("p_note", 150, 120);      // 1.5 x 1.2
+    Png("p_bow", 200, 150);       // 2 x 1.5
+    Png("p_bottle", 100, 300);    // 1 x 3
+    Png("p_bottle_fill", 100, 300);
     Png("p_ant", 150, 100);        // 1.5 x 1
     Png("p_candle", 50, 200);      // 0.5 x 2
     Png("p_candle_lit", 50, 200);  // 0.5 x 2

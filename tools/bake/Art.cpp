@@ -106,6 +106,7 @@ int BakeArt(const Args& args) {
   }
 
   for (art::Drawn& d : art::ProceduralSprites()) drawn.push_back(std::move(d));
+  for (art::Drawn& d : art::Silhouettes(drawn)) drawn.push_back(std::move(d));
   if (!art::WriteAtlas(drawn, outDir, ppu)) return 1;
   if (!WriteBoxes(drawn, outDir)) {
     Fail("art: cannot write " + outDir + "/QM/Data/boxes.json");

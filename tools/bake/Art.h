@@ -121,6 +121,9 @@ struct Drawn {
 // The rounded tile and soft dot every screen shares ("gen_round", "gen_dot"), drawn pixel by
 // pixel as the game would generate them.
 std::vector<Drawn> ProceduralSprites();
+// White silhouettes of drawn sprites, for fills that must stay inside their outline: the
+// bottle's juice ("p_bottle_fill").
+std::vector<Drawn> Silhouettes(const std::vector<Drawn>& drawn);
 
 // Draws one entry of the key list; throws std::runtime_error with the reason on failure.
 Drawn DrawSprite(const nlohmann::json& entry, const Env& env);

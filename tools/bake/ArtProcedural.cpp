@@ -51,4 +51,21 @@ std::vector<Drawn> ProceduralSprites() {
   return out;
 }
 
+std::vector<Drawn> Silhouettes(const std::vector<Drawn>& drawn) {
+  std::vector<Drawn> out;
+  for (const Drawn& d : drawn) {
+    if (d.key != "p_bottle") continue;
+    // The juice poured into the bottle fills where the glass is more than faintly drawn.
+    Drawn fill = d;
+    fill.key = d.key + "_fill";
+    for (size_t i = 0; i < fill.img.px.size(); i += 4) {
+      uint8_t* p = &fill.img.px[i];
+      p[3] = p[3] >= 51 ? 255 : 0;
+      p[0] = p[1] = p[2] = 255;
+    }
+    out.push_back(std::move(fill));
+  }
+  return out;
+}
+
 }  // namespace bake::art

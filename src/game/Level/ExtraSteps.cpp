@@ -48,14 +48,16 @@ Seq PourStep::Run() {
   float tall = std::min(0.8f * L->WorkH, 4.2f);
   if (b->sprite && b->sprite->Size().y > 0) b->node->SetLocalScale(tall / b->sprite->Size().y);
 
-  // The juice shows only within the bottle's outline.
-  eng::SpriteMask* mask = b->node->Add<eng::SpriteMask>();
-  mask->sprite = b->sprite;
-  Vec3 size = b->WorldBounds().Size();
-  SpriteRenderer* juice =
-      Art::Quad(root.Get(), {P.x, P.y - size.y / 2, P.z}, {size.x, 0.01f}, JuiceCol, 51, "juice");
-  juice->maskInteraction = eng::MaskInteraction::VisibleInsideMask;
+  // The juice: the bottle's own silhouette, cut off at the level poured, so it stays inside
+  // the outline without a stencil (which would cost the frame two more draws).
+  SpriteRenderer* juice = Art::Spr("p_bottle_fill", b->node, {}, 0, 51, false, "juice");
+  juice->color = JuiceCol;
+  if (juice->sprite) {
+    silhouette = juice->sprite;
+    juice->sprite = std::make_shared<eng::Sprite>(*silhouette);
+  }
   fill = juice;
+  ShowJuice();
 
   float full = b->node->LocalScale().x;
   b->node->SetLocalScale(0.2f * full);
@@ -87,10 +89,7 @@ Seq PourStep::Run() {
   group->SetPosition(bottle->node->Position());
   bottle->node->SetParent(group, true);
   bottle->sortingOrder = AsideOrder;
-  if (fill) {
-    fill->node->SetParent(group, true);
-    fill->sortingOrder = AsideOrder - 1;
-  }
+  if (fill) fill->sortingOrder = AsideOrder - 1;
   Tw::Move(group, Extras::Beside(*L, true) + Vec3{0, 0.55f, 0}, 0.45f, Ease::OutBack);
   Tw::Scale(group, 0.5f, 0.45f, Ease::OutQuad);
   co_await Wait(0.5f);
@@ -120,11 +119,15 @@ void PourStep::ShowJuice() {
   SpriteRenderer* b = bottle.Get();
   SpriteRenderer* juice = fill.Get();
   if (!b || !juice) return;
-  Bounds bb = b->WorldBounds();
-  float w = bb.Size().x, h = bb.Size().y;
-  float j = std::max(h * eng::Clamp01(level) * 0.92f, 0.01f);
-  juice->node->SetLocalScale({w, j, 1});
-  juice->node->SetPosition({bb.center.x, bb.center.y - h / 2 + j / 2, 0});
+  if (!silhouette || !juice->sprite || silhouette->rect.h <= 0) return;
+  // A sliver at the bottom to begin with, as high as 92% of the bottle when full.
+  float h = b->WorldBounds().Size().y;
+  float part = h > 0 ? std::clamp(std::max(h * eng::Clamp01(level) * 0.92f, 0.01f) / h, 0.0f, 1.0f) : 0;
+  eng::Sprite& s = *juice->sprite;
+  const eng::Sprite& whole = *silhouette;
+  // Rows count from the bottom: the lower `part` of the silhouette, its bottom where the bottle's is.
+  s.rect = {whole.rect.x, whole.rect.y, whole.rect.w, whole.rect.h * part};
+  s.pivot = {whole.pivot.x, part > 0 ? whole.pivot.y / part : 0};
 }
 
 BotAct PourStep::Bot() {

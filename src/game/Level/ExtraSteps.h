@@ -19,7 +19,7 @@ class PourStep : public Step {
   static constexpr float GrabRadius = 2.6f;
 
   Ref<SpriteRenderer> bottle;
-  Ref<SpriteRenderer> fill;  // the juice, shown only inside the bottle's outline
+  Ref<SpriteRenderer> fill;  // the juice, on the bottle, shown only inside its outline
   float level = 0;           // 0 .. Overflow
   bool released = false;
   bool holding = false;  // a press began on the bottle
@@ -38,6 +38,7 @@ class PourStep : public Step {
 
  private:
   void ShowJuice();
+  std::shared_ptr<eng::Sprite> silhouette;  // the whole juice shape; the fill draws a copy cut to the level
 };
 
 class ShakeStep : public Step {
