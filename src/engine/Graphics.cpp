@@ -29,6 +29,15 @@ struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
 };
+using F4 = float __attribute__((vector_size(16)));
+
+// What the one quad of an unsliced sprite takes from its sprite and renderer: its corners in
+// local units (lower left, lower right, upper left, upper right) and its texture coordinates
+// {u0, v0, u1, v1}.
+struct QuadShape {
+  F4 px, py, uv;
+};
+
 // A growing run of vertices. Each is written whole right after room is made for it, so
 // growing does not zero them, and making room stays in line: a sprite makes room for four.
 class Vertices {
@@ -222,6 +231,10 @@ struct State {
   std::vector<Extra> scratchExtra;       // of a text being drawn
   const Texture* lastTexture = nullptr;  // the texture of the sprite before, and its GL name
   GLuint lastGL = 0;
+  // The quad shape of the simple sprite drawn last. A pass changes no sprite, and each starts
+  // afresh, so a sprite edited between frames is measured again.
+  const Sprite* shapeOf = nullptr;
+  QuadShape shape;
   // A draw with a second texture reads two for every fragment: it takes one only while what
   // it covers stays under this much of the view (world units squared).
   float mixArea = 0;
@@ -575,33 +588,35 @@ void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const u
 
 constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
 
-// The one quad of an unsliced sprite, as SpriteQuads writes it, the four corners side by side;
-// gives its bounds.
-[[gnu::always_inline]] inline Box OneQuad(Vertices& v, const Sprite& sp, const Affine& w,
-                                          const SpriteRenderer& r, const uint8_t c[4]) {
-  using F4 = float __attribute__((vector_size(16)));
-  Vec2 sz = r.drawMode == DrawMode::Simple ? sp.Size() : r.size;
+[[gnu::always_inline]] inline QuadShape ShapeOf(const Sprite& sp, DrawMode mode, Vec2 size) {
+  Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
   float x0 = -sp.pivot.x * sz.x, y0 = -sp.pivot.y * sz.y, x1 = x0 + sz.x, y1 = y0 + sz.y;
-  // Corners in vertex order: lower left, lower right, upper left, upper right.
-  F4 px = {x0, x1, x0, x1}, py = {y0, y0, y1, y1};
+  const Rect& rc = sp.rect;
+  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+  return {F4{x0, x1, x0, x1}, F4{y0, y0, y1, y1}, F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{tw, th, tw, th}};
+}
+
+// Writes the quad of `shape` under `w`, as SpriteQuads writes it; gives its bounds.
+[[gnu::always_inline]] inline Box PutQuad(Vertices& v, const QuadShape& shape, const Affine& w,
+                                          const SpriteRenderer& r, const uint8_t c[4]) {
   float fa = r.flipX ? -w.a : w.a, fb = r.flipX ? -w.b : w.b;
   float fc = r.flipY ? -w.c : w.c, fd = r.flipY ? -w.d : w.d;
-  F4 xs = (fa * px + fc * py) + w.tx, ys = (fb * px + fd * py) + w.ty;
-  const Rect& rc = sp.rect;
-  F4 uv = F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{float(sp.texture->Width()), float(sp.texture->Height()),
-                                                    float(sp.texture->Width()), float(sp.texture->Height())};
-  Vertex* q = v.Grow(4);
-  uint32_t rgba;
-  std::memcpy(&rgba, c, 4);
-  auto put = [&q, rgba](float x, float y, float u, float vv) {
-    Vertex& o = *q++;
-    o.x = x, o.y = y, o.u = u, o.v = vv;
-    std::memcpy(&o.r, &rgba, 4);
-  };
-  put(xs[0], ys[0], uv[0], uv[1]);
-  put(xs[1], ys[1], uv[2], uv[1]);
-  put(xs[2], ys[2], uv[0], uv[3]);
-  put(xs[3], ys[3], uv[2], uv[3]);
+  F4 xs = (fa * shape.px + fc * shape.py) + w.tx, ys = (fb * shape.px + fd * shape.py) + w.ty;
+  // Each vertex's x, y, u, v side by side, in one store.
+  F4 xy01 = __builtin_shufflevector(xs, ys, 0, 4, 1, 5), xy23 = __builtin_shufflevector(xs, ys, 2, 6, 3, 7);
+  const F4& uv = shape.uv;
+  F4 q0 = __builtin_shufflevector(xy01, uv, 0, 1, 4, 5), q1 = __builtin_shufflevector(xy01, uv, 2, 3, 6, 5),
+     q2 = __builtin_shufflevector(xy23, uv, 0, 1, 4, 7), q3 = __builtin_shufflevector(xy23, uv, 2, 3, 6, 7);
+  static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, r) == 16);
+  auto* q = reinterpret_cast<unsigned char*>(v.Grow(4));
+  std::memcpy(q, &q0, 16);
+  std::memcpy(q + 16, c, 4);
+  std::memcpy(q + 20, &q1, 16);
+  std::memcpy(q + 36, c, 4);
+  std::memcpy(q + 40, &q2, 16);
+  std::memcpy(q + 56, c, 4);
+  std::memcpy(q + 60, &q3, 16);
+  std::memcpy(q + 76, c, 4);
   auto lo = [](F4 a) {
     a = a < __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
     return std::min(a[0], a[1]);
@@ -611,6 +626,12 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
     return std::max(a[0], a[1]);
   };
   return {lo(xs), lo(ys), hi(xs), hi(ys)};
+}
+
+// The one quad of an unsliced sprite, as SpriteQuads writes it; gives its bounds.
+[[gnu::always_inline]] inline Box OneQuad(Vertices& v, const Sprite& sp, const Affine& w,
+                                          const SpriteRenderer& r, const uint8_t c[4]) {
+  return PutQuad(v, ShapeOf(sp, r.drawMode, r.size), w, r, c);
 }
 
 // Appends sprite `sp` to batch `b`, from its texture in `slot`.
@@ -674,7 +695,17 @@ void DrawSprite(SpriteRenderer& r) {
       return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
     };
     if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads)) {
-      if ((slot = b.SlotOf(tex)) >= 0) return AddTo(b, slot, *sp, w, r, c);
+      if ((slot = b.SlotOf(tex)) >= 0) {
+        // Runs of one sprite are common: its shape is worked out once a run.
+        if (!b.mixed && r.drawMode == DrawMode::Simple) {
+          if (sp != s.shapeOf) {
+            s.shapeOf = sp;
+            s.shape = ShapeOf(*sp, DrawMode::Simple, {});
+          }
+          return Joined(b, PutQuad(b.v, s.shape, w, r, c), r);
+        }
+        return AddTo(b, slot, *sp, w, r, c);
+      }
       // A white square, a shadow or a tile draws from the batch's own page when that has a copy.
       if (sp->copy >= 0 && AddCopy(b, *sp, w, r, c)) return;
       if (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
@@ -856,6 +887,7 @@ void Graphics::Render(Camera& cam) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   s.used = 0;
   s.lastTexture = nullptr;
+  s.shapeOf = nullptr;
   // Most frames change no order: checking while gathering is far cheaper than sorting. After
   // a frame in order the renderers are drawn as they are gathered, in one pass; should one be
   // out of order after all, that frame is sorted and drawn again.
