@@ -183,11 +183,24 @@ struct Batch {
   Vertices v;
   std::vector<Extra> e;  // one per vertex once `mixed`
   bool mixed = false;    // holds text or more than one texture
-  float area = 0;        // the sum of its renderers' bounds, world units squared
   std::vector<Box> boxes;
-  Box all{};
   BatchInfo info;
   size_t Quads() const { return v.size() / 4; }
+  // The bounds of all its renderers, and the sum of their areas (world units squared).
+  const Box& All() {
+    Fold();
+    return all_;
+  }
+  float Area() {
+    Fold();
+    return area_;
+  }
+  void Start(const Box& first) {
+    boxes.clear();
+    all_ = first;
+    area_ = 0;
+    folded_ = 0;
+  }
   // The slot that holds `t`, or -1.
   int SlotOf(GLuint t) const {
     for (int i = 0; i < slots; i++)
@@ -209,6 +222,20 @@ struct Batch {
     mixed = true;
     e.assign(v.size(), Extra{});
   }
+
+ private:
+  // Both are only asked for on a change of texture or a look back: they take in the boxes
+  // joined since, in the order they came.
+  void Fold() {
+    for (size_t n = boxes.size(); folded_ < n; folded_++) {
+      const Box& o = boxes[folded_];
+      all_.Grow(o);
+      area_ += (o.x1 - o.x0) * (o.y1 - o.y0);
+    }
+  }
+  Box all_{};
+  float area_ = 0;
+  size_t folded_ = 0;
 };
 
 // What GL currently has bound, so a draw sets only what changed.
@@ -404,8 +431,6 @@ Box BoundsOf(const Vertex* v, size_t n) {
 // when the frame is drawn.
 [[gnu::always_inline]] inline void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
-  b.all.Grow(box);
-  b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
   b.info.orderHi = r.sortingOrder;
 }
 
@@ -426,11 +451,11 @@ void Submit(GLuint tex, const Texture* page, Stencil st, bool text) {
   for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
     Batch& b = s.batches[s.used - 1 - k];
     if (b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads) &&
-        (slot = b.SlotFor(tex, page, s.maxSlots, b.area + area <= s.mixArea)) >= 0) {
+        (slot = b.SlotFor(tex, page, s.maxSlots, b.Area() + area <= s.mixArea)) >= 0) {
       into = &b;
       break;
     }
-    if (!b.all.Overlaps(box)) continue;
+    if (!b.All().Overlaps(box)) continue;
     if (std::any_of(b.boxes.begin(), b.boxes.end(), [&](const Box& o) { return o.Overlaps(box); })) break;
   }
   if (!into) {
@@ -439,12 +464,10 @@ void Submit(GLuint tex, const Texture* page, Stencil st, bool text) {
     into->stencil = st;
     into->slots = 0;
     into->mixed = false;
-    into->area = 0;
     into->v.clear();
     into->e.clear();
     slot = into->SlotFor(tex, page, s.maxSlots);
-    into->boxes.clear();
-    into->all = box;
+    into->Start(box);
     into->info = {text, tex, 0, int(st), 0, 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
   }
   into->info.text |= text;
@@ -666,7 +689,35 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
   return false;
 }
 
-void DrawSprite(SpriteRenderer& r) {
+// A sprite that does not simply join the latest batch from a texture that batch holds.
+[[gnu::noinline]] void DrawSpriteElse(const SpriteRenderer& r, const Sprite* sp, const Texture* tx,
+                                      GLuint tex, const uint8_t c[4], Stencil st, const Affine& w) {
+  auto& s = S();
+  if (s.used > 0) {
+    Batch& b = s.batches[s.used - 1];
+    int slot = -1;
+    // What the sprite covers, near enough to decide on a second texture.
+    auto covers = [&] {
+      Vec2 sz = r.drawMode == DrawMode::Simple ? sp->Size() : r.size;
+      return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
+    };
+    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads)) {
+      if ((slot = b.SlotOf(tex)) >= 0) return AddTo(b, slot, *sp, w, r, c);
+      // A white square, a shadow or a tile draws from the batch's own page when that has a copy.
+      if (sp->copy >= 0 && AddCopy(b, *sp, w, r, c)) return;
+      if (b.slots < s.maxSlots && b.Area() + covers() <= s.mixArea &&
+          (slot = b.SlotFor(tex, tx, s.maxSlots)) >= 0)
+        return AddTo(b, slot, *sp, w, r, c);
+    }
+  }
+  Out out{s.scratch, nullptr, 0, kNoBox};
+  SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
+  Submit(tex, tx, st, false);
+}
+
+// Inline in the draw pass, for the common case: a simple sprite that joins the latest batch
+// from a texture it holds, its quad straight in. All else is DrawSpriteElse's.
+[[gnu::always_inline]] inline void DrawSprite(SpriteRenderer& r) {
   const Sprite* sp = r.sprite.get();
   if (!sp || !sp->texture || r.color.a <= 0) return;
   auto& s = S();
@@ -681,41 +732,25 @@ void DrawSprite(SpriteRenderer& r) {
     s.lastGL = sp->texture->GLId();
   }
   GLuint tex = s.lastGL;
-  uint8_t c[4];
-  ColorBytes(r.color, c);
+  // One word, not four bytes: the common case stores it whole, four times.
+  uint32_t rgba;
+  ColorBytes(r.color, reinterpret_cast<uint8_t*>(&rgba));
+  const uint8_t* c = reinterpret_cast<const uint8_t*>(&rgba);
   Stencil st = StencilOf(r.maskInteraction);
   const Affine& w = r.node->World();
-  // The common case: the latest batch takes it, so its quads go straight in.
   if (s.used > 0) {
     Batch& b = s.batches[s.used - 1];
-    int slot = -1;
-    // What the sprite covers, near enough to decide on a second texture.
-    auto covers = [&] {
-      Vec2 sz = r.drawMode == DrawMode::Simple ? sp->Size() : r.size;
-      return std::fabs(sz.x * sz.y * (w.a * w.d - w.b * w.c));
-    };
-    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads)) {
-      if ((slot = b.SlotOf(tex)) >= 0) {
-        // Runs of one sprite are common: its shape is worked out once a run.
-        if (!b.mixed && r.drawMode == DrawMode::Simple) {
-          if (sp != s.shapeOf) {
-            s.shapeOf = sp;
-            s.shape = ShapeOf(*sp, DrawMode::Simple, {});
-          }
-          return Joined(b, PutQuad(b.v, s.shape, w, r, c), r);
-        }
-        return AddTo(b, slot, *sp, w, r, c);
+    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) && !b.mixed && r.drawMode == DrawMode::Simple &&
+        b.SlotOf(tex) >= 0) {
+      // Runs of one sprite are common: its shape is worked out once a run.
+      if (sp != s.shapeOf) {
+        s.shapeOf = sp;
+        s.shape = ShapeOf(*sp, DrawMode::Simple, {});
       }
-      // A white square, a shadow or a tile draws from the batch's own page when that has a copy.
-      if (sp->copy >= 0 && AddCopy(b, *sp, w, r, c)) return;
-      if (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
-          (slot = b.SlotFor(tex, tx, s.maxSlots)) >= 0)
-        return AddTo(b, slot, *sp, w, r, c);
+      return Joined(b, PutQuad(b.v, s.shape, w, r, c), r);
     }
   }
-  Out out{s.scratch, nullptr, 0, kNoBox};
-  SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
-  Submit(tex, tx, st, false);
+  DrawSpriteElse(r, sp, tx, tex, c, st, w);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
@@ -736,7 +771,7 @@ void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w
   }
 }
 
-void DrawText(TextRenderer& t) {
+[[gnu::noinline]] void DrawText(TextRenderer& t) {
   if (!t.font || !t.font->atlas || t.text.empty() || t.color.a <= 0) return;
   const auto& quads = t.Quads();
   if (quads.empty()) return;
