@@ -717,10 +717,9 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
 
 // Inline in the draw pass, for the common case: a simple sprite that joins the latest batch
 // from a texture it holds, its quad straight in. All else is DrawSpriteElse's.
-[[gnu::always_inline]] inline void DrawSprite(SpriteRenderer& r) {
+[[gnu::always_inline]] inline void DrawSprite(State& s, SpriteRenderer& r) {
   const Sprite* sp = r.sprite.get();
   if (!sp || !sp->texture || r.color.a <= 0) return;
-  auto& s = S();
   const Texture* tx = sp->texture.get();
   if (tx->IsPending()) {
     s.stats.waiting++;
@@ -910,10 +909,11 @@ void Graphics::Render(Camera& cam) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  auto draw = [&s](Renderer* r) {
+  // Inline in both loops below: a call for every sprite costs more than the sprite's own work.
+  auto draw = [&s](Renderer * r) __attribute__((always_inline)) {
     s.current = r;
     if (r->GetKind() == Renderer::Kind::Sprite)
-      DrawSprite(*static_cast<SpriteRenderer*>(r));
+      DrawSprite(s, *static_cast<SpriteRenderer*>(r));
     else
       DrawText(*static_cast<TextRenderer*>(r));
   };

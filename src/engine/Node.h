@@ -4,6 +4,7 @@
 // transform is derived on demand. Destroy is deferred to the end of the frame: later code in
 // the same frame still sees the node; Refs read null from then on.
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -150,7 +151,9 @@ inline const Affine& Node::Refresh() const {
   // Under the scene's root, or any parent left where it was made, the product is the local.
   if (parent_) {
     const Affine& p = parent_->dirty_ ? parent_->RefreshParent() : parent_->world_;
-    if (!p.IsIdentity()) world_ = p * local;
+    // Bit for bit first: one compare for the scene's root, under which most nodes sit.
+    static constexpr Affine kIdentity{};
+    if (std::memcmp(&p, &kIdentity, sizeof p) != 0 && !p.IsIdentity()) world_ = p * local;
   }
   dirty_ = false;
   return world_;
