@@ -801,6 +801,16 @@ void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w
   Submit(tex, nullptr, StencilOf(t.maskInteraction), true);
 }
 
+// Inline in both of the draw pass's loops: a call for every sprite costs more than most of the
+// sprite's own work.
+[[gnu::always_inline]] inline void Draw(State& s, Renderer* r) {
+  s.current = r;
+  if (r->GetKind() == Renderer::Kind::Sprite)
+    DrawSprite(s, *static_cast<SpriteRenderer*>(r));
+  else
+    DrawText(*static_cast<TextRenderer*>(r));
+}
+
 // Writes every live mask's opaque pixels as 1 into the cleared stencil.
 void DrawMasks() {
   auto& s = S();
@@ -909,14 +919,6 @@ void Graphics::Render(Camera& cam) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  // Inline in both loops below: a call for every sprite costs more than the sprite's own work.
-  auto draw = [&s](Renderer * r) __attribute__((always_inline)) {
-    s.current = r;
-    if (r->GetKind() == Renderer::Kind::Sprite)
-      DrawSprite(s, *static_cast<SpriteRenderer*>(r));
-    else
-      DrawText(*static_cast<TextRenderer*>(r));
-  };
   ForgetBound();
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
@@ -951,7 +953,7 @@ void Graphics::Render(Camera& cam) {
     prevMade = made;
     anyMasked |= r->maskInteraction != MaskInteraction::None;
     if (drawing)
-      draw(r);
+      Draw(s, r);
     else
       s.order.push_back(r);
   }
@@ -967,7 +969,7 @@ void Graphics::Render(Camera& cam) {
     s.stats.waiting = 0;
     for (size_t i = 0, n = s.order.size(); i < n; i++) {
       if (i + kAhead < n) fetch(s.order[i + kAhead]->node);
-      draw(s.order[i]);
+      Draw(s, s.order[i]);
     }
   }
   s.lastSorted = sorted;
