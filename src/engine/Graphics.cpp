@@ -621,7 +621,7 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
 
 // Writes the quad of `shape` under `w`, as SpriteQuads writes it; gives its bounds.
 [[gnu::always_inline]] inline Box PutQuad(Vertices& v, const QuadShape& shape, const Affine& w,
-                                          const SpriteRenderer& r, const uint8_t c[4]) {
+                                          const SpriteRenderer& r, uint32_t rgba) {
   float fa = r.flipX ? -w.a : w.a, fb = r.flipX ? -w.b : w.b;
   float fc = r.flipY ? -w.c : w.c, fd = r.flipY ? -w.d : w.d;
   F4 xs = (fa * shape.px + fc * shape.py) + w.tx, ys = (fb * shape.px + fd * shape.py) + w.ty;
@@ -633,28 +633,27 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
   static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, r) == 16);
   auto* q = reinterpret_cast<unsigned char*>(v.Grow(4));
   std::memcpy(q, &q0, 16);
-  std::memcpy(q + 16, c, 4);
+  std::memcpy(q + 16, &rgba, 4);
   std::memcpy(q + 20, &q1, 16);
-  std::memcpy(q + 36, c, 4);
+  std::memcpy(q + 36, &rgba, 4);
   std::memcpy(q + 40, &q2, 16);
-  std::memcpy(q + 56, c, 4);
+  std::memcpy(q + 56, &rgba, 4);
   std::memcpy(q + 60, &q3, 16);
-  std::memcpy(q + 76, c, 4);
-  auto lo = [](F4 a) {
-    a = a < __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
-    return std::min(a[0], a[1]);
-  };
-  auto hi = [](F4 a) {
-    a = a > __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
-    return std::max(a[0], a[1]);
-  };
-  return {lo(xs), lo(ys), hi(xs), hi(ys)};
+  std::memcpy(q + 76, &rgba, 4);
+  // The bounds from the same pairs: the least and the most of each (x, y) over the four.
+  F4 lo = xy01 < xy23 ? xy01 : xy23, hi = xy01 > xy23 ? xy01 : xy23;
+  F4 lo2 = __builtin_shufflevector(lo, lo, 2, 3, 0, 1), hi2 = __builtin_shufflevector(hi, hi, 2, 3, 0, 1);
+  lo = lo < lo2 ? lo : lo2;
+  hi = hi > hi2 ? hi : hi2;
+  return {lo[0], lo[1], hi[0], hi[1]};
 }
 
 // The one quad of an unsliced sprite, as SpriteQuads writes it; gives its bounds.
 [[gnu::always_inline]] inline Box OneQuad(Vertices& v, const Sprite& sp, const Affine& w,
                                           const SpriteRenderer& r, const uint8_t c[4]) {
-  return PutQuad(v, ShapeOf(sp, r.drawMode, r.size), w, r, c);
+  uint32_t rgba;
+  std::memcpy(&rgba, c, 4);
+  return PutQuad(v, ShapeOf(sp, r.drawMode, r.size), w, r, rgba);
 }
 
 // Appends sprite `sp` to batch `b`, from its texture in `slot`.
@@ -691,8 +690,10 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
 
 // A sprite that does not simply join the latest batch from a texture that batch holds.
 [[gnu::noinline]] void DrawSpriteElse(const SpriteRenderer& r, const Sprite* sp, const Texture* tx,
-                                      GLuint tex, const uint8_t c[4], Stencil st, const Affine& w) {
+                                      GLuint tex, uint32_t rgba, Stencil st, const Affine& w) {
   auto& s = S();
+  uint8_t c[4];
+  std::memcpy(c, &rgba, 4);
   if (s.used > 0) {
     Batch& b = s.batches[s.used - 1];
     int slot = -1;
@@ -732,9 +733,10 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
   }
   GLuint tex = s.lastGL;
   // One word, not four bytes: the common case stores it whole, four times.
+  uint8_t c[4];
+  ColorBytes(r.color, c);
   uint32_t rgba;
-  ColorBytes(r.color, reinterpret_cast<uint8_t*>(&rgba));
-  const uint8_t* c = reinterpret_cast<const uint8_t*>(&rgba);
+  std::memcpy(&rgba, c, 4);
   Stencil st = StencilOf(r.maskInteraction);
   const Affine& w = r.node->World();
   if (s.used > 0) {
@@ -746,10 +748,10 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
         s.shapeOf = sp;
         s.shape = ShapeOf(*sp, DrawMode::Simple, {});
       }
-      return Joined(b, PutQuad(b.v, s.shape, w, r, c), r);
+      return Joined(b, PutQuad(b.v, s.shape, w, r, rgba), r);
     }
   }
-  DrawSpriteElse(r, sp, tx, tex, c, st, w);
+  DrawSpriteElse(r, sp, tx, tex, rgba, st, w);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
@@ -935,12 +937,14 @@ void Graphics::Render(Camera& cam) {
   // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
   // of the wait for memory, which is most of a big scene's cost.
   constexpr size_t kAhead = 8;
-  const auto& all = Renderer::All();
+  // Read through a local pointer: the loop's stores could otherwise be the vector's own.
+  Renderer* const* all = Renderer::All().data();
+  const size_t count = Renderer::All().size();
   auto fetch = [](const void* p) {
     __builtin_prefetch(p);
     __builtin_prefetch(static_cast<const char*>(p) + 64);
   };
-  for (size_t i = 0, n = all.size(); i < n; i++) {
+  for (size_t i = 0, n = count; i < n; i++) {
     if (i + kAhead < n) fetch(all[i + kAhead]);
     if (drawing && i + kAhead / 2 < n) fetch(all[i + kAhead / 2]->node);
     Renderer* r = all[i];
@@ -961,8 +965,8 @@ void Graphics::Render(Camera& cam) {
     // Drawn in sorted order from the start; a pass cut short gathers them all again.
     if (s.lastSorted) {
       s.order.clear();
-      for (Renderer* r : all)
-        if (r->IsActiveAndEnabled()) s.order.push_back(r);
+      for (size_t i = 0; i < count; i++)
+        if (Renderer* r = all[i]; r->IsActiveAndEnabled()) s.order.push_back(r);
     }
     if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
     s.used = 0;
