@@ -32,10 +32,10 @@ struct Vertex {
 using F4 = float __attribute__((vector_size(16)));
 
 // What the one quad of an unsliced sprite takes from its sprite and renderer: its corners in
-// local units (lower left, lower right, upper left, upper right) and its texture coordinates
-// {u0, v0, u1, v1}.
+// local units, laid out for two vertices at a time (x0 x0 x1 x1, the bottom's y four times, the
+// top's), and its texture coordinates {u0, v0, u1, v1}.
 struct QuadShape {
-  F4 px, py, uv;
+  F4 px, py0, py1, uv;
 };
 
 // A growing run of vertices. Each is written whole right after room is made for it, so
@@ -616,17 +616,21 @@ constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
   float x0 = -sp.pivot.x * sz.x, y0 = -sp.pivot.y * sz.y, x1 = x0 + sz.x, y1 = y0 + sz.y;
   const Rect& rc = sp.rect;
   float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
-  return {F4{x0, x1, x0, x1}, F4{y0, y0, y1, y1}, F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{tw, th, tw, th}};
+  return {F4{x0, x0, x1, x1}, F4{y0, y0, y0, y0}, F4{y1, y1, y1, y1},
+          F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{tw, th, tw, th}};
 }
 
 // Writes the quad of `shape` under `w`, as SpriteQuads writes it; gives its bounds.
 [[gnu::always_inline]] inline Box PutQuad(Vertices& v, const QuadShape& shape, const Affine& w,
                                           const SpriteRenderer& r, uint32_t rgba) {
-  float fa = r.flipX ? -w.a : w.a, fb = r.flipX ? -w.b : w.b;
-  float fc = r.flipY ? -w.c : w.c, fd = r.flipY ? -w.d : w.d;
-  F4 xs = (fa * shape.px + fc * shape.py) + w.tx, ys = (fb * shape.px + fd * shape.py) + w.ty;
+  // Two vertices' x and y at a time, each (a x + c y) + t as Affine::Apply has it: the lower
+  // left and right, then the upper left and right.
+  F4 ab{w.a, w.b, w.a, w.b}, cd{w.c, w.d, w.c, w.d}, t{w.tx, w.ty, w.tx, w.ty};
+  if (r.flipX) ab = -ab;
+  if (r.flipY) cd = -cd;
+  F4 abx = ab * shape.px;
+  F4 xy01 = (abx + cd * shape.py0) + t, xy23 = (abx + cd * shape.py1) + t;
   // Each vertex's x, y, u, v side by side, in one store.
-  F4 xy01 = __builtin_shufflevector(xs, ys, 0, 4, 1, 5), xy23 = __builtin_shufflevector(xs, ys, 2, 6, 3, 7);
   const F4& uv = shape.uv;
   F4 q0 = __builtin_shufflevector(xy01, uv, 0, 1, 4, 5), q1 = __builtin_shufflevector(xy01, uv, 2, 3, 6, 5),
      q2 = __builtin_shufflevector(xy23, uv, 0, 1, 4, 7), q3 = __builtin_shufflevector(xy23, uv, 2, 3, 6, 7);

@@ -165,10 +165,11 @@ inline uint8_t UnitToByte(float v) {
 inline void ColorBytes(const Color& c, uint8_t out[4]) {
   using F4 = float __attribute__((vector_size(16)));
   using I4 = int32_t __attribute__((vector_size(16)));
-  F4 v = {c.r, c.g, c.b, c.a};
+  F4 v;
+  static_assert(sizeof(Color) == sizeof(F4));
+  std::memcpy(&v, &c, sizeof v);
   v = F4(I4(v) & (v > 0));  // NaN and below 0 to 0
-  I4 below = v < 1;
-  v = F4((I4(v) & below) | (I4(F4{1, 1, 1, 1}) & ~below));
+  v = v < 1 ? v : F4{1, 1, 1, 1};
   F4 x = v * 255.0f;
   I4 i = __builtin_convertvector(x, I4);
   i -= x - __builtin_convertvector(i, F4) >= 0.5f;  // true is -1
