@@ -4,7 +4,6 @@
 // transform is derived on demand. Destroy is deferred to the end of the frame: later code in
 // the same frame still sees the node; Refs read null from then on.
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -151,9 +150,8 @@ inline const Affine& Node::Refresh() const {
   // Under the scene's root, or any parent left where it was made, the product is the local.
   if (parent_) {
     const Affine& p = parent_->dirty_ ? parent_->RefreshParent() : parent_->world_;
-    // Bit for bit first: one compare for the scene's root, under which most nodes sit.
-    static constexpr Affine kIdentity{};
-    if (std::memcmp(&p, &kIdentity, sizeof p) != 0 && !p.IsIdentity()) world_ = p * local;
+    // Bit for bit first: two compares for the scene's root, under which most nodes sit.
+    if (!p.IsIdentityBits() && !p.IsIdentity()) world_ = p * local;
   }
   dirty_ = false;
   return world_;
