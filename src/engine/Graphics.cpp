@@ -939,8 +939,9 @@ void Graphics::Render(Camera& cam) {
   int live = 0, prevOrder = 0;
   uint64_t prevMade = 0;
   // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
-  // of the wait for memory, which is most of a big scene's cost.
-  constexpr size_t kAhead = 8;
+  // of the wait for memory, which is most of a big scene's cost. Now that a sprite takes
+  // little more than 20 ns, 8 ahead was too close.
+  constexpr size_t kAhead = 16;
   // Read through a local pointer: the loop's stores could otherwise be the vector's own.
   Renderer* const* all = Renderer::All().data();
   const size_t count = Renderer::All().size();
