@@ -29,6 +29,15 @@ struct Vertex {
   float x, y, u, v;
   uint8_t r, g, b, a;
 };
+using F4 = float __attribute__((vector_size(16)));
+
+// What the one quad of an unsliced sprite takes from its sprite and renderer: its corners in
+// local units, laid out for two vertices at a time (x0 x0 x1 x1, the bottom's y four times, the
+// top's), and its texture coordinates {u0, v0, u1, v1}.
+struct QuadShape {
+  F4 px, py0, py1, uv;
+};
+
 // A growing run of vertices. Each is written whole right after room is made for it, so
 // growing does not zero them, and making room stays in line: a sprite makes room for four.
 class Vertices {
@@ -174,11 +183,24 @@ struct Batch {
   Vertices v;
   std::vector<Extra> e;  // one per vertex once `mixed`
   bool mixed = false;    // holds text or more than one texture
-  float area = 0;        // the sum of its renderers' bounds, world units squared
   std::vector<Box> boxes;
-  Box all{};
   BatchInfo info;
   size_t Quads() const { return v.size() / 4; }
+  // The bounds of all its renderers, and the sum of their areas (world units squared).
+  const Box& All() {
+    Fold();
+    return all_;
+  }
+  float Area() {
+    Fold();
+    return area_;
+  }
+  void Start(const Box& first) {
+    boxes.clear();
+    all_ = first;
+    area_ = 0;
+    folded_ = 0;
+  }
   // The slot that holds `t`, or -1.
   int SlotOf(GLuint t) const {
     for (int i = 0; i < slots; i++)
@@ -200,6 +222,20 @@ struct Batch {
     mixed = true;
     e.assign(v.size(), Extra{});
   }
+
+ private:
+  // Both are only asked for on a change of texture or a look back: they take in the boxes
+  // joined since, in the order they came.
+  void Fold() {
+    for (size_t n = boxes.size(); folded_ < n; folded_++) {
+      const Box& o = boxes[folded_];
+      all_.Grow(o);
+      area_ += (o.x1 - o.x0) * (o.y1 - o.y0);
+    }
+  }
+  Box all_{};
+  float area_ = 0;
+  size_t folded_ = 0;
 };
 
 // What GL currently has bound, so a draw sets only what changed.
@@ -222,6 +258,10 @@ struct State {
   std::vector<Extra> scratchExtra;       // of a text being drawn
   const Texture* lastTexture = nullptr;  // the texture of the sprite before, and its GL name
   GLuint lastGL = 0;
+  // The quad shape of the simple sprite drawn last. A pass changes no sprite, and each starts
+  // afresh, so a sprite edited between frames is measured again.
+  const Sprite* shapeOf = nullptr;
+  QuadShape shape;
   // A draw with a second texture reads two for every fragment: it takes one only while what
   // it covers stays under this much of the view (world units squared).
   float mixArea = 0;
@@ -391,8 +431,6 @@ Box BoundsOf(const Vertex* v, size_t n) {
 // when the frame is drawn.
 [[gnu::always_inline]] inline void Joined(Batch& b, const Box& box, const Renderer& r) {
   b.boxes.push_back(box);
-  b.all.Grow(box);
-  b.area += (box.x1 - box.x0) * (box.y1 - box.y0);
   b.info.orderHi = r.sortingOrder;
 }
 
@@ -413,11 +451,11 @@ void Submit(GLuint tex, const Texture* page, Stencil st, bool text) {
   for (size_t k = 0; k < std::min(s.used, kLookBack); k++) {
     Batch& b = s.batches[s.used - 1 - k];
     if (b.stencil == st && b.Quads() + quads <= size_t(kMaxQuads) &&
-        (slot = b.SlotFor(tex, page, s.maxSlots, b.area + area <= s.mixArea)) >= 0) {
+        (slot = b.SlotFor(tex, page, s.maxSlots, b.Area() + area <= s.mixArea)) >= 0) {
       into = &b;
       break;
     }
-    if (!b.all.Overlaps(box)) continue;
+    if (!b.All().Overlaps(box)) continue;
     if (std::any_of(b.boxes.begin(), b.boxes.end(), [&](const Box& o) { return o.Overlaps(box); })) break;
   }
   if (!into) {
@@ -426,12 +464,10 @@ void Submit(GLuint tex, const Texture* page, Stencil st, bool text) {
     into->stencil = st;
     into->slots = 0;
     into->mixed = false;
-    into->area = 0;
     into->v.clear();
     into->e.clear();
     slot = into->SlotFor(tex, page, s.maxSlots);
-    into->boxes.clear();
-    into->all = box;
+    into->Start(box);
     into->info = {text, tex, 0, int(st), 0, 0, s.current->sortingOrder, s.current->sortingOrder, s.current};
   }
   into->info.text |= text;
@@ -575,42 +611,53 @@ void SlicedQuads(Out& out, const Sprite& sp, const Affine& f, Vec2 size, const u
 
 constexpr Box kNoBox{1e30f, 1e30f, -1e30f, -1e30f};
 
-// The one quad of an unsliced sprite, as SpriteQuads writes it, the four corners side by side;
-// gives its bounds.
+[[gnu::always_inline]] inline QuadShape ShapeOf(const Sprite& sp, DrawMode mode, Vec2 size) {
+  Vec2 sz = mode == DrawMode::Simple ? sp.Size() : size;
+  float x0 = -sp.pivot.x * sz.x, y0 = -sp.pivot.y * sz.y, x1 = x0 + sz.x, y1 = y0 + sz.y;
+  const Rect& rc = sp.rect;
+  float tw = float(sp.texture->Width()), th = float(sp.texture->Height());
+  return {F4{x0, x0, x1, x1}, F4{y0, y0, y0, y0}, F4{y1, y1, y1, y1},
+          F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{tw, th, tw, th}};
+}
+
+// Writes the quad of `shape` under `w`, as SpriteQuads writes it; gives its bounds.
+[[gnu::always_inline]] inline Box PutQuad(Vertices& v, const QuadShape& shape, const Affine& w,
+                                          const SpriteRenderer& r, uint32_t rgba) {
+  // Two vertices' x and y at a time, each (a x + c y) + t as Affine::Apply has it: the lower
+  // left and right, then the upper left and right.
+  F4 ab{w.a, w.b, w.a, w.b}, cd{w.c, w.d, w.c, w.d}, t{w.tx, w.ty, w.tx, w.ty};
+  if (r.flipX) ab = -ab;
+  if (r.flipY) cd = -cd;
+  F4 abx = ab * shape.px;
+  F4 xy01 = (abx + cd * shape.py0) + t, xy23 = (abx + cd * shape.py1) + t;
+  // Each vertex's x, y, u, v side by side, in one store.
+  const F4& uv = shape.uv;
+  F4 q0 = __builtin_shufflevector(xy01, uv, 0, 1, 4, 5), q1 = __builtin_shufflevector(xy01, uv, 2, 3, 6, 5),
+     q2 = __builtin_shufflevector(xy23, uv, 0, 1, 4, 7), q3 = __builtin_shufflevector(xy23, uv, 2, 3, 6, 7);
+  static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, r) == 16);
+  auto* q = reinterpret_cast<unsigned char*>(v.Grow(4));
+  std::memcpy(q, &q0, 16);
+  std::memcpy(q + 16, &rgba, 4);
+  std::memcpy(q + 20, &q1, 16);
+  std::memcpy(q + 36, &rgba, 4);
+  std::memcpy(q + 40, &q2, 16);
+  std::memcpy(q + 56, &rgba, 4);
+  std::memcpy(q + 60, &q3, 16);
+  std::memcpy(q + 76, &rgba, 4);
+  // The bounds from the same pairs: the least and the most of each (x, y) over the four.
+  F4 lo = xy01 < xy23 ? xy01 : xy23, hi = xy01 > xy23 ? xy01 : xy23;
+  F4 lo2 = __builtin_shufflevector(lo, lo, 2, 3, 0, 1), hi2 = __builtin_shufflevector(hi, hi, 2, 3, 0, 1);
+  lo = lo < lo2 ? lo : lo2;
+  hi = hi > hi2 ? hi : hi2;
+  return {lo[0], lo[1], hi[0], hi[1]};
+}
+
+// The one quad of an unsliced sprite, as SpriteQuads writes it; gives its bounds.
 [[gnu::always_inline]] inline Box OneQuad(Vertices& v, const Sprite& sp, const Affine& w,
                                           const SpriteRenderer& r, const uint8_t c[4]) {
-  using F4 = float __attribute__((vector_size(16)));
-  Vec2 sz = r.drawMode == DrawMode::Simple ? sp.Size() : r.size;
-  float x0 = -sp.pivot.x * sz.x, y0 = -sp.pivot.y * sz.y, x1 = x0 + sz.x, y1 = y0 + sz.y;
-  // Corners in vertex order: lower left, lower right, upper left, upper right.
-  F4 px = {x0, x1, x0, x1}, py = {y0, y0, y1, y1};
-  float fa = r.flipX ? -w.a : w.a, fb = r.flipX ? -w.b : w.b;
-  float fc = r.flipY ? -w.c : w.c, fd = r.flipY ? -w.d : w.d;
-  F4 xs = (fa * px + fc * py) + w.tx, ys = (fb * px + fd * py) + w.ty;
-  const Rect& rc = sp.rect;
-  F4 uv = F4{rc.x, rc.y, rc.XMax(), rc.YMax()} / F4{float(sp.texture->Width()), float(sp.texture->Height()),
-                                                    float(sp.texture->Width()), float(sp.texture->Height())};
-  Vertex* q = v.Grow(4);
   uint32_t rgba;
   std::memcpy(&rgba, c, 4);
-  auto put = [&q, rgba](float x, float y, float u, float vv) {
-    Vertex& o = *q++;
-    o.x = x, o.y = y, o.u = u, o.v = vv;
-    std::memcpy(&o.r, &rgba, 4);
-  };
-  put(xs[0], ys[0], uv[0], uv[1]);
-  put(xs[1], ys[1], uv[2], uv[1]);
-  put(xs[2], ys[2], uv[0], uv[3]);
-  put(xs[3], ys[3], uv[2], uv[3]);
-  auto lo = [](F4 a) {
-    a = a < __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
-    return std::min(a[0], a[1]);
-  };
-  auto hi = [](F4 a) {
-    a = a > __builtin_shufflevector(a, a, 2, 3, 0, 1) ? a : __builtin_shufflevector(a, a, 2, 3, 0, 1);
-    return std::max(a[0], a[1]);
-  };
-  return {lo(xs), lo(ys), hi(xs), hi(ys)};
+  return PutQuad(v, ShapeOf(sp, r.drawMode, r.size), w, r, rgba);
 }
 
 // Appends sprite `sp` to batch `b`, from its texture in `slot`.
@@ -645,26 +692,12 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
   return false;
 }
 
-void DrawSprite(SpriteRenderer& r) {
-  const Sprite* sp = r.sprite.get();
-  if (!sp || !sp->texture || r.color.a <= 0) return;
+// A sprite that does not simply join the latest batch from a texture that batch holds.
+[[gnu::noinline]] void DrawSpriteElse(const SpriteRenderer& r, const Sprite* sp, const Texture* tx,
+                                      GLuint tex, uint32_t rgba, Stencil st, const Affine& w) {
   auto& s = S();
-  const Texture* tx = sp->texture.get();
-  if (tx->IsPending()) {
-    s.stats.waiting++;
-    return;
-  }
-  // Runs of one page are the rule: its GL name is asked for once a run.
-  if (tx != s.lastTexture) {
-    s.lastTexture = tx;
-    s.lastGL = sp->texture->GLId();
-  }
-  GLuint tex = s.lastGL;
   uint8_t c[4];
-  ColorBytes(r.color, c);
-  Stencil st = StencilOf(r.maskInteraction);
-  const Affine& w = r.node->World();
-  // The common case: the latest batch takes it, so its quads go straight in.
+  std::memcpy(c, &rgba, 4);
   if (s.used > 0) {
     Batch& b = s.batches[s.used - 1];
     int slot = -1;
@@ -677,7 +710,7 @@ void DrawSprite(SpriteRenderer& r) {
       if ((slot = b.SlotOf(tex)) >= 0) return AddTo(b, slot, *sp, w, r, c);
       // A white square, a shadow or a tile draws from the batch's own page when that has a copy.
       if (sp->copy >= 0 && AddCopy(b, *sp, w, r, c)) return;
-      if (b.slots < s.maxSlots && b.area + covers() <= s.mixArea &&
+      if (b.slots < s.maxSlots && b.Area() + covers() <= s.mixArea &&
           (slot = b.SlotFor(tex, tx, s.maxSlots)) >= 0)
         return AddTo(b, slot, *sp, w, r, c);
     }
@@ -685,6 +718,44 @@ void DrawSprite(SpriteRenderer& r) {
   Out out{s.scratch, nullptr, 0, kNoBox};
   SpriteQuads(out, *sp, w, r.drawMode, r.size, r.flipX, r.flipY, c);
   Submit(tex, tx, st, false);
+}
+
+// Inline in the draw pass, for the common case: a simple sprite that joins the latest batch
+// from a texture it holds, its quad straight in. All else is DrawSpriteElse's.
+[[gnu::always_inline]] inline void DrawSprite(State& s, SpriteRenderer& r) {
+  const Sprite* sp = r.sprite.get();
+  if (!sp || !sp->texture || r.color.a <= 0) return;
+  const Texture* tx = sp->texture.get();
+  if (tx->IsPending()) {
+    s.stats.waiting++;
+    return;
+  }
+  // Runs of one page are the rule: its GL name is asked for once a run.
+  if (tx != s.lastTexture) {
+    s.lastTexture = tx;
+    s.lastGL = sp->texture->GLId();
+  }
+  GLuint tex = s.lastGL;
+  // One word, not four bytes: the common case stores it whole, four times.
+  uint8_t c[4];
+  ColorBytes(r.color, c);
+  uint32_t rgba;
+  std::memcpy(&rgba, c, 4);
+  Stencil st = StencilOf(r.maskInteraction);
+  const Affine& w = r.node->World();
+  if (s.used > 0) {
+    Batch& b = s.batches[s.used - 1];
+    if (b.stencil == st && b.Quads() + 9 <= size_t(kMaxQuads) && !b.mixed && r.drawMode == DrawMode::Simple &&
+        b.SlotOf(tex) >= 0) {
+      // Runs of one sprite are common: its shape is worked out once a run.
+      if (sp != s.shapeOf) {
+        s.shapeOf = sp;
+        s.shape = ShapeOf(*sp, DrawMode::Simple, {});
+      }
+      return Joined(b, PutQuad(b.v, s.shape, w, r, rgba), r);
+    }
+  }
+  DrawSpriteElse(r, sp, tx, tex, rgba, st, w);
 }
 
 void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w, Vec2 shift,
@@ -705,7 +776,7 @@ void PushTextQuads(const std::vector<TextRenderer::Quad>& quads, const Affine& w
   }
 }
 
-void DrawText(TextRenderer& t) {
+[[gnu::noinline]] void DrawText(TextRenderer& t) {
   if (!t.font || !t.font->atlas || t.text.empty() || t.color.a <= 0) return;
   const auto& quads = t.Quads();
   if (quads.empty()) return;
@@ -734,6 +805,16 @@ void DrawText(TextRenderer& t) {
   float p[4] = {ow, aa, 1, 0};
   PushTextQuads(quads, w, {}, f, o, p);
   Submit(tex, nullptr, StencilOf(t.maskInteraction), true);
+}
+
+// Inline in both of the draw pass's loops: a call for every sprite costs more than most of the
+// sprite's own work.
+[[gnu::always_inline]] inline void Draw(State& s, Renderer* r) {
+  s.current = r;
+  if (r->GetKind() == Renderer::Kind::Sprite)
+    DrawSprite(s, *static_cast<SpriteRenderer*>(r));
+  else
+    DrawText(*static_cast<TextRenderer*>(r));
 }
 
 // Writes every live mask's opaque pixels as 1 into the cleared stencil.
@@ -844,18 +925,12 @@ void Graphics::Render(Camera& cam) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->CreationOrder() < b->CreationOrder();
   };
-  auto draw = [&s](Renderer* r) {
-    s.current = r;
-    if (r->GetKind() == Renderer::Kind::Sprite)
-      DrawSprite(*static_cast<SpriteRenderer*>(r));
-    else
-      DrawText(*static_cast<TextRenderer*>(r));
-  };
   ForgetBound();
   glActiveTexture(GL_TEXTURE0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   s.used = 0;
   s.lastTexture = nullptr;
+  s.shapeOf = nullptr;
   // Most frames change no order: checking while gathering is far cheaper than sorting. After
   // a frame in order the renderers are drawn as they are gathered, in one pass; should one be
   // out of order after all, that frame is sorted and drawn again.
@@ -864,14 +939,17 @@ void Graphics::Render(Camera& cam) {
   int live = 0, prevOrder = 0;
   uint64_t prevMade = 0;
   // Renderers and their nodes lie all over the heap: asking for them a few ahead hides most
-  // of the wait for memory, which is most of a big scene's cost.
-  constexpr size_t kAhead = 8;
-  const auto& all = Renderer::All();
+  // of the wait for memory, which is most of a big scene's cost. Now that a sprite takes
+  // little more than 20 ns, 8 ahead was too close.
+  constexpr size_t kAhead = 16;
+  // Read through a local pointer: the loop's stores could otherwise be the vector's own.
+  Renderer* const* all = Renderer::All().data();
+  const size_t count = Renderer::All().size();
   auto fetch = [](const void* p) {
     __builtin_prefetch(p);
     __builtin_prefetch(static_cast<const char*>(p) + 64);
   };
-  for (size_t i = 0, n = all.size(); i < n; i++) {
+  for (size_t i = 0, n = count; i < n; i++) {
     if (i + kAhead < n) fetch(all[i + kAhead]);
     if (drawing && i + kAhead / 2 < n) fetch(all[i + kAhead / 2]->node);
     Renderer* r = all[i];
@@ -884,7 +962,7 @@ void Graphics::Render(Camera& cam) {
     prevMade = made;
     anyMasked |= r->maskInteraction != MaskInteraction::None;
     if (drawing)
-      draw(r);
+      Draw(s, r);
     else
       s.order.push_back(r);
   }
@@ -892,15 +970,15 @@ void Graphics::Render(Camera& cam) {
     // Drawn in sorted order from the start; a pass cut short gathers them all again.
     if (s.lastSorted) {
       s.order.clear();
-      for (Renderer* r : all)
-        if (r->IsActiveAndEnabled()) s.order.push_back(r);
+      for (size_t i = 0; i < count; i++)
+        if (Renderer* r = all[i]; r->IsActiveAndEnabled()) s.order.push_back(r);
     }
     if (!sorted) std::stable_sort(s.order.begin(), s.order.end(), before);
     s.used = 0;
     s.stats.waiting = 0;
     for (size_t i = 0, n = s.order.size(); i < n; i++) {
       if (i + kAhead < n) fetch(s.order[i + kAhead]->node);
-      draw(s.order[i]);
+      Draw(s, s.order[i]);
     }
   }
   s.lastSorted = sorted;

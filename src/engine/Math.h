@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -165,10 +166,11 @@ inline uint8_t UnitToByte(float v) {
 inline void ColorBytes(const Color& c, uint8_t out[4]) {
   using F4 = float __attribute__((vector_size(16)));
   using I4 = int32_t __attribute__((vector_size(16)));
-  F4 v = {c.r, c.g, c.b, c.a};
+  F4 v;
+  static_assert(sizeof(Color) == sizeof(F4));
+  std::memcpy(&v, &c, sizeof v);
   v = F4(I4(v) & (v > 0));  // NaN and below 0 to 0
-  I4 below = v < 1;
-  v = F4((I4(v) & below) | (I4(F4{1, 1, 1, 1}) & ~below));
+  v = v < 1 ? v : F4{1, 1, 1, 1};
   F4 x = v * 255.0f;
   I4 i = __builtin_convertvector(x, I4);
   i -= x - __builtin_convertvector(i, F4) >= 0.5f;  // true is -1
@@ -193,6 +195,18 @@ struct Affine {
             a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty, tz + o.tz};
   }
   bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0 && tz == 0; }
+  // The identity bit for bit (a -0 is not), in two vector compares: a, b, c, d and d, tx, ty, tz.
+  bool IsIdentityBits() const {
+    using I4 = int32_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Affine) == 28);
+    constexpr int32_t kOne = 0x3f800000;
+    I4 lo, hi;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(this);
+    std::memcpy(&lo, bytes + offsetof(Affine, a), sizeof lo);
+    std::memcpy(&hi, bytes + offsetof(Affine, d), sizeof hi);
+    I4 same = (lo == I4{kOne, 0, 0, kOne}) & (hi == I4{kOne, 0, 0, 0});
+    return same[0] & same[1] & same[2] & same[3];
+  }
   Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   Affine Inverse() const {

@@ -139,6 +139,8 @@ void Node::SetLocalScale(Vec3 s) {
   MarkDirty();
 }
 
+const Affine& Node::RefreshParent() const { return Refresh(); }
+
 void Node::MarkChildrenDirty() {
   for (auto& c : children_) c->MarkDirty();
 }

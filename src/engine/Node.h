@@ -60,7 +60,8 @@ class alignas(64) Node : public Object {
   void SetLocalScale(float s) { SetLocalScale({s, s, 1}); }
 
   // World transform
-  const Affine& World() const { return dirty_ ? Refresh() : world_; }
+  // Inline everywhere: the draw pass asks for every drawn node's, and most have moved.
+  [[gnu::always_inline]] const Affine& World() const { return dirty_ ? Refresh() : world_; }
   Vec3 Position() const;
   void SetPosition(Vec3 world);
   float Rotation() const;  // world rotation in degrees
@@ -117,7 +118,9 @@ class alignas(64) Node : public Object {
     if (!children_.empty()) MarkChildrenDirty();
   }
   void MarkChildrenDirty();
-  const Affine& Refresh() const;
+  [[gnu::always_inline]] const Affine& Refresh() const;
+  // A parent's refresh is out of line, so that the node's own, in the draw pass, is inline.
+  [[gnu::noinline]] const Affine& RefreshParent() const;
   void RefreshActive();
   void Teardown();  // OnDisable/OnDestroy of the whole subtree, before deletion
   std::unique_ptr<Node> Detach();
@@ -145,8 +148,11 @@ inline const Affine& Node::Refresh() const {
   Affine local = Affine::TRS(pos_, rot_, scale_);
   world_ = local;
   // Under the scene's root, or any parent left where it was made, the product is the local.
-  if (parent_)
-    if (const Affine& p = parent_->World(); !p.IsIdentity()) world_ = p * local;
+  if (parent_) {
+    const Affine& p = parent_->dirty_ ? parent_->RefreshParent() : parent_->world_;
+    // Bit for bit first: two compares for the scene's root, under which most nodes sit.
+    if (!p.IsIdentityBits() && !p.IsIdentity()) world_ = p * local;
+  }
   dirty_ = false;
   return world_;
 }

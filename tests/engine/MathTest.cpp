@@ -97,3 +97,20 @@ TEST(MathTest, ColourBytesRoundAsLroundDid) {
     EXPECT_EQ(four[3], LroundByte(v)) << v;
   }
 }
+
+// The draw pass skips a parent's product when its transform is the identity bit for bit:
+// every field counts, and a -0 is left to the exact check.
+TEST(MathTest, IdentityBitsSeeEveryField) {
+  EXPECT_TRUE(Affine{}.IsIdentityBits());
+  for (int field = 0; field < 7; field++) {
+    bool diagonal = field == 0 || field == 3;
+    float base = diagonal ? 1 : 0;
+    for (float v : {base + 0.5f, std::nextafter(base, 2.0f), diagonal ? -1.0f : -0.0f}) {
+      Affine t;
+      float* f[7] = {&t.a, &t.b, &t.c, &t.d, &t.tx, &t.ty, &t.tz};
+      *f[field] = v;
+      EXPECT_FALSE(t.IsIdentityBits()) << field << " " << v;
+      EXPECT_EQ(t.IsIdentity(), v == base) << field << " " << v;
+    }
+  }
+}

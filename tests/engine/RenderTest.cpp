@@ -169,6 +169,26 @@ TEST_F(RenderTest, SpritesOfTwoTexturesShareADrawAndAThirdSplitsIt) {
   EXPECT_EQ(Graphics::Stats().drawCalls, 2);
 }
 
+// The draw pass measures a run of one sprite once: sprites of one page taking turns keep their
+// own rects, and a rect edited between frames shows in the next.
+TEST_F(RenderTest, SpritesTakingTurnsKeepTheirRectsAndAnEditedOneShowsNextFrame) {
+  auto tex = Texture::Create(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});  // red, green
+  auto red = Sprite::Create(tex, {0, 0, 1, 1}, {0.5f, 0.5f}, 1.25f),
+       green = Sprite::Create(tex, {1, 0, 1, 1}, {0.5f, 0.5f}, 1.25f);
+  const float xs[4] = {-1.5f, -0.5f, 0.5f, 1.5f};
+  for (int i = 0; i < 4; i++) {
+    auto* r = Node::Create("s")->Add<SpriteRenderer>();
+    r->sprite = i % 2 ? red : green;
+    r->node->SetLocalPosition({xs[i], 0, 0});
+  }
+  Draw();
+  EXPECT_EQ(Graphics::Stats().drawCalls, 1);
+  for (int i = 0; i < 4; i++) EXPECT_TRUE(Near(At(xs[i], 0), i % 2 ? 255 : 0, i % 2 ? 0 : 255, 0)) << i;
+  red->rect = {1, 0, 1, 1};
+  Draw();
+  for (float x : xs) EXPECT_TRUE(Near(At(x, 0), 0, 255, 0)) << x;
+}
+
 // Text draws in the sprites' draws, in sorting order: a quad, a text over it, a quad over the
 // text, all in one draw, and each covers what is below it.
 TEST_F(RenderTest, TextSharesTheSpritesDrawInSortingOrder) {
