@@ -8,6 +8,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
@@ -168,7 +169,7 @@ DesktopAdSdk::~DesktopAdSdk() {
 
 // Start-up
 
-void DesktopAdSdk::Initialize() {
+void DesktopAdSdk::Start() {
   EnsureHost();
   if (initialized) {
     Queue([this] {
@@ -177,6 +178,7 @@ void DesktopAdSdk::Initialize() {
     return;
   }
   if (initializing) return;
+  Log::Info("[AdSdk] init test mode " + Privacy()->Describe());
   initializing = true;
   initAt = Time::realtime + initDelay;
 }

@@ -4,6 +4,7 @@
 //
 // - Initialising and every load take a short delay of real time, then report; a format can be
 //   told to fail its loads (failLoads, or LUNCHBOX_ADS_FAIL="interstitial,rewarded,...").
+//   Starting logs one line with the privacy settings it was given ("[AdSdk] init test mode ...").
 // - A shown full-screen ad is an overlay above everything the game draws (sorting order
 //   OverlayOrder and up, under the top-level node "[AdSdk]"): "Test ad", the format and
 //   placement, a countdown of adSeconds real seconds and a close button. It reads the pointer
@@ -53,7 +54,6 @@ class DesktopAdSdk : public AdSdk {
 
   // AdSdk
   void SetEventsOnMainThread(bool on) override { mainThread = on; }
-  void Initialize() override;
   bool IsTablet() override;
   void LoadAd(AdFormat f, const std::string& unit) override;
   bool IsAdReady(AdFormat f, const std::string& unit) override;
@@ -74,6 +74,9 @@ class DesktopAdSdk : public AdSdk {
   Vec3 CloseButtonPos() const;  // world position of the shown ad's close button
   // The view's node while it is drawn, or null.
   Node* ViewNode(AdFormat f, const std::string& unit) const;
+
+ protected:
+  void Start() override;
 
  private:
   class Host;  // the component that runs Frame

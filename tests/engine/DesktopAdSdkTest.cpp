@@ -10,6 +10,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -69,6 +70,7 @@ struct DesktopAdSdkTest : testing::Test {
   bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
 
   void Ready() {
+    sdk->SetPrivacy(AdPrivacy::ForChildren());
     sdk->Initialize();
     Run(0.3f);
     ASSERT_TRUE(sdk->Initialized());
@@ -235,4 +237,28 @@ TEST_F(DesktopAdSdkTest, TabletByAspect) {
     Screen::SetSize(c.w, c.h);
     EXPECT_EQ(sdk->IsTablet(), c.tablet) << c.w << "x" << c.h;
   }
+}
+
+TEST_F(DesktopAdSdkTest, StartsOnlyOnceToldTheAudienceAndLogsWhatItWasTold) {
+  std::vector<std::string> lines;
+  auto old = Log::SetSink([&](LogLevel, std::string_view s) { lines.emplace_back(s); });
+  EXPECT_FALSE(sdk->Initialize());
+  Run(1);
+  EXPECT_FALSE(sdk->Initialized());
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(lines, std::vector<std::string>{"[AdSdk] initialize refused: privacy settings not given"});
+  sdk->LoadAd(AdFormat::Interstitial, "u1");
+  Run(2);
+  EXPECT_FALSE(sdk->IsAdReady(AdFormat::Interstitial, "u1")) << "nothing loads on a refused start";
+
+  lines.clear();
+  sdk->SetPrivacy(AdPrivacy::ForChildren());
+  EXPECT_TRUE(sdk->Initialize());
+  EXPECT_TRUE(sdk->Initialize());
+  Run(0.3f);
+  EXPECT_TRUE(sdk->Initialized());
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"[AdSdk] init test mode child-directed=true under-age-of-consent=true "
+                                     "max-content-rating=G non-personalized-only=true"});
+  Log::SetSink(old);
 }

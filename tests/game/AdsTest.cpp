@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Ads.h"
@@ -459,18 +460,29 @@ TEST_F(AdsTest, MediumRectangleWhenConfigured) {
   EXPECT_EQ(sdk->Count("refresh-off mrec"), 1);
 }
 
-TEST_F(AdsTest, StubCompletesEverythingInTheSameFrame) {
+TEST_F(AdsTest, StubReportsInLaterFramesAndAlwaysSucceeds) {
   Start(true);
   EXPECT_EQ(Ads::LoadingTime(), 1.6f);
   EXPECT_FALSE(Ads::WaitingForAppOpen());
   int done = 0;
   bool reward = false;
   Ads::Interstitial("level_3", [&] { done++; });
-  Ads::Rewarded("skip_level", [&](bool ok) { reward = ok; });
+  EXPECT_EQ(done, 0) << "nothing ends inside the call";
+  EXPECT_TRUE(Ads::Showing());
+  EXPECT_EQ(Time::timeScale, 0);
+  Frame();
+  EXPECT_TRUE(Ads::displayed);
+  EXPECT_EQ(done, 0);
+  Frame();
   EXPECT_EQ(done, 1);
-  EXPECT_TRUE(reward);
   EXPECT_FALSE(Ads::Showing());
   EXPECT_EQ(Time::timeScale, 1);
+
+  Ads::Rewarded("skip_level", [&](bool ok) { reward = ok; });
+  Frame();
+  Frame();
+  EXPECT_TRUE(reward);
+  EXPECT_FALSE(Ads::Showing());
   EXPECT_EQ(Logged("[Ads:Stub] interstitial @level_3"), 1);
   EXPECT_EQ(Logged("[Ads:Stub] rewarded @skip_level"), 1);
   EXPECT_TRUE(sdk->calls.empty()) << "the stub never touches the SDK";
@@ -492,7 +504,7 @@ TEST_F(AdsTest, WithoutAnAdServiceEverythingContinuesAtOnce) {
   Ads::Tick();
 }
 
-TEST_F(AdsTest, AdUnitIdsAreSettings) {
+TEST_F(AdsTest, AdUnitIdsComeFromTheBuildAndAnEmptyOneSwitchesItsKindOff) {
   for (auto* id : {&AdIds::Banner, &AdIds::Interstitial, &AdIds::Rewarded})
     EXPECT_TRUE(AdIds::Valid(*id)) << *id;
   EXPECT_TRUE(AdIds::AppOpen.empty());
@@ -500,28 +512,14 @@ TEST_F(AdsTest, AdUnitIdsAreSettings) {
   EXPECT_FALSE(AdIds::Valid("0123456789ABCDEF"));
   EXPECT_FALSE(AdIds::Valid("0123456789abcde"));
 
-  std::string banner = AdIds::Banner, rewarded = AdIds::Rewarded, inter = AdIds::Interstitial;
-  setenv("LUNCHBOX_AD_BANNER", "ffffeeeeddddcccc", 1);
-  setenv("LUNCHBOX_AD_REWARDED", "not-an-id", 1);
-  setenv("LUNCHBOX_AD_INTERSTITIAL", "", 1);
-  AdIds::Load();
-  EXPECT_EQ(AdIds::Banner, "ffffeeeeddddcccc");
-  EXPECT_EQ(AdIds::Rewarded, rewarded) << "a bad value keeps the default";
-  EXPECT_EQ(Logged("[Ads] ignoring LUNCHBOX_AD_REWARDED=not-an-id: not an ad-unit id"), 1);
-  EXPECT_EQ(AdIds::Interstitial, "") << "empty switches the kind off";
-  unsetenv("LUNCHBOX_AD_BANNER");
-  unsetenv("LUNCHBOX_AD_REWARDED");
-  unsetenv("LUNCHBOX_AD_INTERSTITIAL");
-
   // With the interstitial off nothing loads it and nothing shows.
+  std::string inter = std::exchange(AdIds::Interstitial, "");
   StartLoaded();
   EXPECT_EQ(sdk->Loads(F::Interstitial), 0);
   int done = 0;
   Ads::Interstitial("level_1", [&] { done++; });
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(sdk->Called("show interstitial"));
-  AdIds::Banner = banner;
-  AdIds::Rewarded = rewarded;
   AdIds::Interstitial = inter;
 }
 
