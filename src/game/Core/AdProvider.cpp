@@ -23,7 +23,7 @@ void StubAdProvider::Initialize(const eng::AdPrivacy& privacy) {
 
 void StubAdProvider::Show(const std::string& line) {
   if (!line.empty()) Log::Info(line);
-  if (showing) return Ads::End(false);  // one at a time, as an SDK
+  // Ads shows one at a time; one still marked here was ended for us and is forgotten.
   showing = true;
   displayed = false;
   shownAt = Time::frameCount;
