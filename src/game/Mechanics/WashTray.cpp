@@ -18,7 +18,10 @@ constexpr int PieceOrder = 35;
 constexpr float MeterLift = 1.2f;  // the bar rides this far above the piece
 constexpr float FillW = 1.8f;      // the fill's full width; it grows from the left end
 constexpr float ShakeTime = 0.35f;
-constexpr float PlateUnder = 0.15f;  // plate shown below the bottom row's pieces
+// How far the stretched plate reaches past the pieces' centres, in cells: above the top row
+// (its feet well inside the rim) and below the bottom row (the whole piece on it).
+constexpr float PlateOver = 0.3f;
+constexpr float PlateUnder = 0.7f;
 
 // Distance in the screen plane.
 float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
@@ -179,7 +182,8 @@ void WashTray::FitPlate(float cell) {
     float y = r->node->LocalPosition().y;
     top = std::max(top, y), bottom = std::min(bottom, y);
   }
-  bottom -= 0.5f * cell + PlateUnder;
+  top += PlateOver * cell;
+  bottom -= PlateUnder * cell;
   float h = p->WorldBounds().Size().y;
   if (top - bottom <= h) return;
   Vec3 s = p->node->LocalScale();

@@ -51,8 +51,7 @@ class WashTray : public DragTray {
   // Lays out the n pieces on the plate: one column up to four, two beyond, a lone last piece
   // in the middle of its row.
   void SpawnPieces();
-  // Stretches the plate upright, about the pieces' middle, until every piece stands on it:
-  // its top at the top row's centres, its bottom just under the bottom row.
+  // Stretches the plate upright, about the pieces' middle, until every piece stands on it.
   void FitPlate(float cell);
   void ShowMeter(const Food& d);
   // Fills `d` by its movement since last frame and the time held; cleans it when full.
