@@ -165,8 +165,8 @@ TEST_F(RecipeTrayTest, SetupMarksDecoysHidesTheOutlinesAndShowsTheCard) {
   EXPECT_NEAR(card->LocalScale().x, spot.scale, Tol);
 }
 
-Rect ToRect(const Bounds& b) { return {b.Min().x, b.Min().y, b.Size().x, b.Size().y}; }
-bool Overlap(const Bounds& b, const Rect& r) {
+static Rect ToRect(const Bounds& b) { return {b.Min().x, b.Min().y, b.Size().x, b.Size().y}; }
+static bool Overlap(const Bounds& b, const Rect& r) {
   return b.Min().x < r.XMax() && b.Max().x > r.x && b.Min().y < r.YMax() && b.Max().y > r.y;
 }
 

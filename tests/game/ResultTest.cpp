@@ -262,7 +262,7 @@ TEST_F(ResultTest, EndsQuietlyWhenItsPiecesOrTheScreenGo) {
   EXPECT_FALSE(old);
 }
 
-bool Overlap(const Bounds& a, const Bounds& b) {
+static bool Overlap(const Bounds& a, const Bounds& b) {
   return a.Min().x < b.Max().x && a.Max().x > b.Min().x && a.Min().y < b.Max().y && a.Max().y > b.Min().y;
 }
 
