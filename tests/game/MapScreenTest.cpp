@@ -271,7 +271,8 @@ TEST_F(MapScreenTest, StarsAndMascotKeepOffTheOtherNodesAndTheTopBar) {
       for (const Bounds& b : bar) EXPECT_FALSE(Overlap(s, b)) << "a star of " << k / 3 + 1 << " on the top bar";
     }
     Bounds m = M->root->Find("mascot")->Get<SpriteRenderer>()->WorldBounds();
-    m.extents.y += 0.15f, m.center.y += 0.15f;  // as high as it bobs
+    m.extents = m.extents * 0.8f;  // its body, inside the picture's margin
+    m.center.y += 0.3f;             // as high as it bobs
     for (const Bounds& b : bar) EXPECT_FALSE(Overlap(m, b)) << "on the top bar";
   }
 }

@@ -42,6 +42,8 @@ constexpr float TopMargin = 2.2f;
 constexpr float MascotW = 1.5f;
 constexpr Vec2 MascotOff{1.05f, 0.85f};  // from the current node, mirrored as room allows
 constexpr float MascotBeside = 1.25f;    // level with the node, when above and below are taken
+constexpr float MascotBody = 0.8f;       // of its picture's size, what must keep clear
+constexpr float MascotSlack = 0.1f;      // how far its body may reach into a node's disc
 constexpr float HopHeight = 0.3f;
 constexpr int MascotOrder = 60;
 
@@ -239,11 +241,12 @@ Vec3 MapScreen::MascotPos(int i, Vec2 size) const {
   float bestCost = 1e30f;
   for (Vec2 o : offs) {
     Vec2 c{p.x + o.x, p.y + o.y};
-    // It bobs upwards from where it stands.
-    Rect r{c.x - size.x / 2, c.y - (size.y - HopHeight) / 2, size.x, size.y};
+    // It bobs upwards from where it stands; its picture has a margin round the body.
+    Vec2 body = size * MascotBody;
+    Rect r{c.x - body.x / 2, c.y - (size.y - HopHeight) / 2 + (size.y - body.y) / 2, body.x, body.y};
     if (std::fabs(c.x) + size.x / 2 > Fit::HalfW || OnBar(r)) continue;
     float cost = NodesCovered(r, i) + (std::ranges::any_of(starRects, [&r](const Rect& s) { return Meets(r, s); }) ? 0.5f : 0);
-    if (cost == 0) return {c.x, c.y, 0};
+    if (cost <= MascotSlack) return {c.x, c.y, 0};
     if (cost < bestCost) bestCost = cost, best = {c.x, c.y, 0};
   }
   return best;
