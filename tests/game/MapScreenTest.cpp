@@ -222,8 +222,10 @@ TEST_F(MapScreenTest, GlowAndMascotFollowTheHighestUnlockedLevelWithinOneToSixte
       EXPECT_EQ(NodeBtn(lv)->node->Find("fx_glow") != nullptr, lv == c.current) << c.unlocked << " " << lv;
     // Up left of the node; at the top, where that would cover the star counter, somewhere beside it.
     float dx = M->root->Find("mascot")->Position().x - Home(c.current).x;
-    if (c.current < 16) EXPECT_NEAR(dx, -1.05f, 1e-4) << c.unlocked;
-    else EXPECT_GE(std::fabs(dx), 1.05f - 1e-4f) << c.unlocked;
+    if (c.current < 16)
+      EXPECT_NEAR(dx, -1.05f, 1e-4) << c.unlocked;
+    else
+      EXPECT_GE(std::fabs(dx), 1.05f - 1e-4f) << c.unlocked;
   }
   Save::D().unlocked = 0;
   EXPECT_EQ(MapScreen::Current(), 1);
@@ -265,14 +267,17 @@ TEST_F(MapScreenTest, StarsAndMascotKeepOffTheOtherNodesAndTheTopBar) {
     for (size_t k = 0; k < stars.size(); k++) {
       const Bounds& s = stars[k];
       for (size_t n = 0; n < nodes.size(); n++)
-        if (n != k / 3) EXPECT_FALSE(OnNode(s, nodes[n])) << "a star of " << k / 3 + 1 << " on node " << n + 1;
+        if (n != k / 3)
+          EXPECT_FALSE(OnNode(s, nodes[n])) << "a star of " << k / 3 + 1 << " on node " << n + 1;
       for (size_t j = 0; j < stars.size(); j++)
-        if (j / 3 != k / 3) EXPECT_FALSE(Overlap(s, stars[j])) << "stars of " << k / 3 + 1 << " and " << j / 3 + 1;
-      for (const Bounds& b : bar) EXPECT_FALSE(Overlap(s, b)) << "a star of " << k / 3 + 1 << " on the top bar";
+        if (j / 3 != k / 3)
+          EXPECT_FALSE(Overlap(s, stars[j])) << "stars of " << k / 3 + 1 << " and " << j / 3 + 1;
+      for (const Bounds& b : bar)
+        EXPECT_FALSE(Overlap(s, b)) << "a star of " << k / 3 + 1 << " on the top bar";
     }
     Bounds m = M->root->Find("mascot")->Get<SpriteRenderer>()->WorldBounds();
     m.extents = m.extents * 0.8f;  // its body, inside the picture's margin
-    m.center.y += 0.3f;             // as high as it bobs
+    m.center.y += 0.3f;            // as high as it bobs
     for (const Bounds& b : bar) EXPECT_FALSE(Overlap(m, b)) << "on the top bar";
   }
 }

@@ -187,7 +187,8 @@ TEST_F(RecipeTrayTest, CardCoversNoCompartmentNorPieceAtAnyScreenSize) {
         Begin(level, i);
         Bounds b = tray->face->WorldBounds();
         for (auto& g : L->box->groups) EXPECT_FALSE(Overlap(b, g->cell)) << "hides the " << g->food;
-        for (auto& r : tray->items) EXPECT_FALSE(Overlap(b, ToRect(r->sr->WorldBounds()))) << "hides a " << r->food;
+        for (auto& r : tray->items)
+          EXPECT_FALSE(Overlap(b, ToRect(r->sr->WorldBounds()))) << "hides a " << r->food;
         float shownHalfW = std::max(Fit::HalfW, Fit::HalfH * float(w) / float(h));
         EXPECT_LE(b.Max().x, shownHalfW);
         EXPECT_GE(b.Min().y, Fit::Bottom);

@@ -213,7 +213,8 @@ void Result::RewardCard(LevelScreen* L, const std::vector<std::string>& reward) 
   int n = int(reward.size());
   CardLayout c = LayoutCard(n);
   Art::Round(L->root, {c.cardX, y, 0}, {c.cardW, CardH}, {1, 0.97f, 0.92f, 1}, 333, "rewardCard");
-  Art::Round(L->root, {c.cardX, y, 0}, {c.cardW + 0.16f, CardH + 0.16f}, {0.72f, 0.5f, 0.95f, 1}, 332, "rewardRim");
+  Art::Round(L->root, {c.cardX, y, 0}, {c.cardW + 0.16f, CardH + 0.16f}, {0.72f, 0.5f, 0.95f, 1}, 332,
+             "rewardRim");
 
   for (int k = 0; k < n; k++) {
     SpriteRenderer* s =

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float PipGap = 0.36f;   // between count pips
+constexpr float PipGap = 0.36f;  // between count pips
 // Pip centres above the compartment's bottom edge: the whole pip on the floor, which begins
 // 0.14 above that edge, clear of the frame and, in a bottom compartment, of the box's rim.
 constexpr float PipLift = 0.34f;

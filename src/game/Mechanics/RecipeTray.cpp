@@ -101,10 +101,13 @@ RecipeTray::CardSpot RecipeTray::CardPlace() const {
   const Box& box = *L->box;
   float halfW = CardSize / 2, halfH = halfW * Art::AspectH("p_card_front");
   Vec3 p{CardX, box.World().y + CardLift, 0};
-  auto spans = [&](const Rect& cell, float halfX) { return cell.x < p.x + halfX && cell.XMax() > p.x - halfX; };
+  auto spans = [&](const Rect& cell, float halfX) {
+    return cell.x < p.x + halfX && cell.XMax() > p.x - halfX;
+  };
   auto hides = [&](float y, float s) {
     for (auto& g : box.groups)
-      if (spans(g->cell, halfW * s) && g->cell.y < y + halfH * s && g->cell.YMax() > y - halfH * s) return true;
+      if (spans(g->cell, halfW * s) && g->cell.y < y + halfH * s && g->cell.YMax() > y - halfH * s)
+        return true;
     return false;
   };
   if (!hides(p.y, 1)) return {p, 1};

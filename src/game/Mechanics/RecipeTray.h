@@ -16,14 +16,14 @@
 class RecipeTray : public DragTray {
  public:
   static constexpr int MaxDecoys = 2;
-  static constexpr float CardX = 3.55f;      // world x of the card's centre
-  static constexpr float CardLift = 0.9f;    // card centre above the box body's bottom edge
-  static constexpr float CardSize = 2.9f;    // card width
-  static constexpr float CardClear = 0.08f;  // kept between the card and a compartment or the pieces
+  static constexpr float CardX = 3.55f;        // world x of the card's centre
+  static constexpr float CardLift = 0.9f;      // card centre above the box body's bottom edge
+  static constexpr float CardSize = 2.9f;      // card width
+  static constexpr float CardClear = 0.08f;    // kept between the card and a compartment or the pieces
   static constexpr float MinCardScale = 0.6f;  // the card never shrinks below this to fit its gap
-  static constexpr float TapReach = 1.8f;    // a tap this near the card's centre turns it up
-  static constexpr float FirstShow = 2.6f;   // seconds face up when the tray arrives
-  static constexpr float AgainShow = 1.6f;   // seconds face up after a tap
+  static constexpr float TapReach = 1.8f;      // a tap this near the card's centre turns it up
+  static constexpr float FirstShow = 2.6f;     // seconds face up when the tray arrives
+  static constexpr float AgainShow = 1.6f;     // seconds face up after a tap
   static constexpr float FlipTime = 0.3f;
 
   Ref<Node> card;  // under the level screen's root, not the tray: it stays put beside the box

@@ -25,8 +25,8 @@ constexpr float NodeSize = 1.35f;
 constexpr int NodeOrder = 50;
 constexpr float StarW = 0.45f;
 constexpr float StarGap = 0.42f;
-constexpr float StarDrop = 0.78f;     // outer stars' centres below the node's; the middle one 0.08 lower
-constexpr float StarTucked = 0.6f;    // the same, tucked against the rim when a neighbour is near
+constexpr float StarDrop = 0.78f;   // outer stars' centres below the node's; the middle one 0.08 lower
+constexpr float StarTucked = 0.6f;  // the same, tucked against the rim when a neighbour is near
 // A column beside the node, when rows meet neighbours: its centres this far aside, a little
 // raised, closer together than a row's.
 constexpr float StarSide = 0.85f;
@@ -188,25 +188,27 @@ std::vector<Rect> MapScreen::StarSpots(int i) const {
   auto row = [&](float drop) {
     std::vector<Rect> r;
     float sign = drop > 0 ? 1.0f : -1.0f;
-    for (int k = 0; k < 3; k++) r.push_back(at(p.x + float(k - 1) * StarGap, p.y - drop - sign * (k == 1 ? 0.08f : 0)));
+    for (int k = 0; k < 3; k++)
+      r.push_back(at(p.x + float(k - 1) * StarGap, p.y - drop - sign * (k == 1 ? 0.08f : 0)));
     return r;
   };
   auto column = [&](float side) {
     std::vector<Rect> r;
     for (int k = 0; k < 3; k++)
-      r.push_back(at(p.x + side * (StarSide + (k == 1 ? 0.08f : 0)), p.y + ColumnLift + float(1 - k) * ColumnGap));
+      r.push_back(
+          at(p.x + side * (StarSide + (k == 1 ? 0.08f : 0)), p.y + ColumnLift + float(1 - k) * ColumnGap));
     return r;
   };
-  const std::vector<Rect> spots[] = {row(StarDrop), row(StarTucked), row(-StarDrop),   row(-StarTucked),
-                                     column(1),     column(-1)};
+  const std::vector<Rect> spots[] = {row(StarDrop),    row(StarTucked), row(-StarDrop),
+                                     row(-StarTucked), column(1),       column(-1)};
   for (const std::vector<Rect>& s : spots)
     if (std::ranges::all_of(s, [&](const Rect& r) { return Clear(r, i); })) return s;
   return spots[1];
 }
 
 bool MapScreen::Clear(const Rect& r, int ownNode) const {
-  return NodesCovered(r, ownNode) == 0 && std::ranges::none_of(starRects, [&r](const Rect& o) { return Meets(r, o); }) &&
-         !OnBar(r);
+  return NodesCovered(r, ownNode) == 0 &&
+         std::ranges::none_of(starRects, [&r](const Rect& o) { return Meets(r, o); }) && !OnBar(r);
 }
 
 bool MapScreen::Meets(const Rect& a, const Rect& b) {
@@ -232,9 +234,9 @@ float MapScreen::NodesCovered(const Rect& r, int ownNode) const {
 Vec3 MapScreen::MascotPos(int i, Vec2 size) const {
   Vec3 p = NodePos(i);
   const Vec2 offs[] = {{-MascotOff.x, MascotOff.y},  MascotOff,
-                       {-MascotBeside, 0},            {MascotBeside, 0},
+                       {-MascotBeside, 0},           {MascotBeside, 0},
                        {-MascotOff.x, -MascotOff.y}, {MascotOff.x, -MascotOff.y},
-                       {-2 * MascotOff.x, 0},         {2 * MascotOff.x, 0}};
+                       {-2 * MascotOff.x, 0},        {2 * MascotOff.x, 0}};
   // The first spot clear of everything; where the path is crowded (the top of a squeezed map),
   // the one reaching least into other nodes, but never onto the top bar.
   Vec3 best = p + Vec3{-MascotOff.x, MascotOff.y, 0};
@@ -245,7 +247,8 @@ Vec3 MapScreen::MascotPos(int i, Vec2 size) const {
     Vec2 body = size * MascotBody;
     Rect r{c.x - body.x / 2, c.y - (size.y - HopHeight) / 2 + (size.y - body.y) / 2, body.x, body.y};
     if (std::fabs(c.x) + size.x / 2 > Fit::HalfW || OnBar(r)) continue;
-    float cost = NodesCovered(r, i) + (std::ranges::any_of(starRects, [&r](const Rect& s) { return Meets(r, s); }) ? 0.5f : 0);
+    float cost = NodesCovered(r, i) +
+                 (std::ranges::any_of(starRects, [&r](const Rect& s) { return Meets(r, s); }) ? 0.5f : 0);
     if (cost <= MascotSlack) return {c.x, c.y, 0};
     if (cost < bestCost) bestCost = cost, best = {c.x, c.y, 0};
   }
