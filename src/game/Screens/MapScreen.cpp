@@ -202,13 +202,14 @@ std::vector<Rect> MapScreen::StarSpots(int i) const {
   const std::vector<Rect> spots[] = {row(StarDrop),    row(StarTucked), row(-StarDrop),
                                      row(-StarTucked), column(1),       column(-1)};
   for (const std::vector<Rect>& s : spots)
-    if (std::ranges::all_of(s, [&](const Rect& r) { return Clear(r, i); })) return s;
+    if (std::all_of(s.begin(), s.end(), [&](const Rect& r) { return Clear(r, i); })) return s;
   return spots[1];
 }
 
 bool MapScreen::Clear(const Rect& r, int ownNode) const {
   return NodesCovered(r, ownNode) == 0 &&
-         std::ranges::none_of(starRects, [&r](const Rect& o) { return Meets(r, o); }) && !OnBar(r);
+         std::none_of(starRects.begin(), starRects.end(), [&r](const Rect& o) { return Meets(r, o); }) &&
+         !OnBar(r);
 }
 
 bool MapScreen::Meets(const Rect& a, const Rect& b) {
@@ -216,7 +217,7 @@ bool MapScreen::Meets(const Rect& a, const Rect& b) {
 }
 
 bool MapScreen::OnBar(const Rect& r) const {
-  return std::ranges::any_of(barRects, [&r](const Rect& o) { return Meets(r, o); });
+  return std::any_of(barRects.begin(), barRects.end(), [&r](const Rect& o) { return Meets(r, o); });
 }
 
 float MapScreen::NodesCovered(const Rect& r, int ownNode) const {
@@ -247,8 +248,10 @@ Vec3 MapScreen::MascotPos(int i, Vec2 size) const {
     Vec2 body = size * MascotBody;
     Rect r{c.x - body.x / 2, c.y - (size.y - HopHeight) / 2 + (size.y - body.y) / 2, body.x, body.y};
     if (std::fabs(c.x) + size.x / 2 > Fit::HalfW || OnBar(r)) continue;
-    float cost = NodesCovered(r, i) +
-                 (std::ranges::any_of(starRects, [&r](const Rect& s) { return Meets(r, s); }) ? 0.5f : 0);
+    float cost =
+        NodesCovered(r, i) +
+        (std::any_of(starRects.begin(), starRects.end(), [&r](const Rect& s) { return Meets(r, s); }) ? 0.5f
+                                                                                                      : 0);
     if (cost <= MascotSlack) return {c.x, c.y, 0};
     if (cost < bestCost) bestCost = cost, best = {c.x, c.y, 0};
   }
