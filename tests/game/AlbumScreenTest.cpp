@@ -280,6 +280,30 @@ TEST_F(AlbumScreenTest, DecoratedLidIsRedrawnFromItsRecord) {
   EXPECT_EQ(FaintLids().size(), 14u);
 }
 
+// The bow the child tied on after the lid comes back with the lid, at its top; lids of levels
+// without a bow, and unfinished ones, have none.
+TEST_F(AlbumScreenTest, BowTiedOnALevelsLidIsOnItsLidInTheAlbum) {
+  Png("p_bow", 200, 120);
+  UseRoot(dir.string());
+  for (int lv : {14, 15, 16}) Save::L(lv).stars = 3;
+  OpenAlbum();
+  for (int lv = 1; lv <= 16; lv++) {
+    const LevelDef& def = LevelData::Get(lv);
+    bool bowed = def.extra == Extra::Bow || def.extra2 == Extra::Bow;
+    Node* mini = A->root->Find("mini" + std::to_string(lv));
+    Node* bow = mini ? mini->Find("bow") : nullptr;
+    EXPECT_EQ(bow != nullptr, bowed && Save::L(lv).stars > 0) << lv;
+    if (!bow) continue;
+    Bounds lid = mini->Find(Boxes::Lid(lv))->Get<SpriteRenderer>()->WorldBounds();
+    Bounds b = bow->Get<SpriteRenderer>()->WorldBounds();
+    EXPECT_NEAR(b.center.x, lid.center.x, Tol) << lv;
+    EXPECT_LE(b.Max().y, lid.Max().y) << lv;
+    EXPECT_GT(b.Min().y, lid.center.y) << "on the lid's upper half";
+    EXPECT_LT(b.Size().x, lid.Size().x / 4) << lv;
+  }
+  EXPECT_TRUE(LevelData::Get(15).extra == Extra::Bow || LevelData::Get(15).extra2 == Extra::Bow);
+}
+
 TEST_F(AlbumScreenTest, StickersPlacedOnALevelLidComeBackInTheSameLayout) {
   // A lid shut on a level's box, big and off-centre, with a tilted, scaled sticker on it.
   Node* big = Art::Group("level", nullptr, {1, -2, 0});
