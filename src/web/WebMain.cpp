@@ -24,6 +24,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "web/WebPage.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ int main(int argc, char** argv) {
   // The bot and counted runs step a fixed 1/60 s as fast as the page can draw, as offscreen runs do natively.
   if (bot) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;
+  web::FollowWindowSize();
+  eng::Platform::saveForVisitOnly = web::SaveForVisitOnly;
 
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();
