@@ -2,7 +2,7 @@
 //   node play.mjs --dir build-web --query '?autoplay=1-2:fast&seed=7' --size 540x960
 //        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
 //        [--page-shots DIR --screens MenuScreen:2,LevelScreen:8] [--frame-gaps]
-//   node play.mjs --compare a.png,b.png
+//   node play.mjs --compare a.png,b.png [--skip-rows 0.86,0.97]
 //   node play.mjs --dir build-web --phone [--timeout 600]
 // --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
 // number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
@@ -68,11 +68,12 @@ if (args.phone) flags.push('--autoplay-policy=user-gesture-required');
 if (process.getuid?.() === 0) flags.push('--no-sandbox');
 
 // Compares two PNG files in a blank page: the mean difference per channel (0..255) and the
-// share of pixels where some channel differs by more than 48.
-async function compare(browser, a, b) {
+// share of pixels where some channel differs by more than 48; rows in `skip` (fractions of the
+// height from the top, [from, to]) are left out.
+async function compare(browser, a, b, skip) {
   const page = await browser.newPage();
   const urls = await Promise.all([a, b].map(async (f) => 'data:image/png;base64,' + (await readFile(f)).toString('base64')));
-  return page.evaluate(async (urls) => {
+  return page.evaluate(async (urls, skip) => {
     const pixels = await Promise.all(urls.map(async (u) => {
       const img = new Image();
       img.src = u;
@@ -86,8 +87,11 @@ async function compare(browser, a, b) {
     }));
     const [p, q] = pixels;
     if (p.w !== q.w || p.h !== q.h) return { sameSize: false, sizes: [p.w, p.h, q.w, q.h] };
-    let sum = 0, far = 0;
+    let sum = 0, far = 0, n = 0;
     for (let i = 0; i < p.d.length; i += 4) {
+      const row = Math.floor(i / 4 / p.w) / p.h;
+      if (skip && row >= skip[0] && row < skip[1]) continue;
+      n++;
       let worst = 0;
       for (let k = 0; k < 3; k++) {
         const d = Math.abs(p.d[i + k] - q.d[i + k]);
@@ -96,9 +100,8 @@ async function compare(browser, a, b) {
       }
       if (worst > 48) far++;
     }
-    const n = p.d.length / 4;
     return { sameSize: true, meanDiff: sum / (n * 3), farShare: far / n };
-  }, urls);
+  }, urls, skip);
 }
 
 const browser = await puppeteer.launch({ executablePath: findChromium(), args: flags, headless: true,
@@ -110,7 +113,7 @@ try {
     result = await phone(browser);
   } else if (args.compare) {
     const [a, b] = String(args.compare).split(',');
-    result = await compare(browser, a, b);
+    result = await compare(browser, a, b, args['skip-rows'] ? String(args['skip-rows']).split(',').map(Number) : null);
   } else {
     result = await play(browser);
   }

@@ -63,10 +63,11 @@ node -e 'const g = JSON.parse(process.argv[1]).frameGaps;
   console.log(`frames: worst of play ${g.playWorstMs} ms (after "${g.playAfter}"), ${g.over100} pauses over 100 ms, ` +
     `worst switch pauses ${JSON.stringify(g.switches)}`)' "$web"
 
-# 2. The menu: same picture apart from blending. Tolerance (seen: 0.07 and 0): mean difference
+# 2. The menu: same picture apart from blending, and from the bottom row. Tolerance (seen: 0.07 and 0): mean difference
 # at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.
 [ -f "$work/web/00_menu.png" ] || { echo "no menu screenshot from the browser"; exit 1; }
-diff=$(play --compare "$work/native/00_menu.png,$work/web/00_menu.png")
+# The bottom row differs by design: a web page has no exit button (the row is spread over three).
+diff=$(play --compare "$work/native/00_menu.png,$work/web/00_menu.png" --skip-rows 0.86,0.97)
 echo "menu, native vs browser: $diff"
 node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.meanDiff <= 1 && d.farShare <= 0.002 ? 0 : 1)' "$diff" ||
   { echo "the browser's menu differs from the native one beyond the tolerance"; exit 1; }
