@@ -138,13 +138,22 @@ async function play(browser) {
       let last = 0;
       let seen = 0;  // log lines looked at
       let screen = null;  // the screen last switched to, and the frame before the switch showed
+      const play = [];  // pauses of play over 50 ms: { at, ms, after }
       const tick = (t) => {
-        // Counted from the game's start: the download before it is not a freeze.
-        if (last && window.lunchbox && window.lunchbox.log.length) {
+        // Counted from the game's start to the bot's report: the download before it and the
+        // shutdown after it are no freezes.
+        if (last && window.lunchbox && window.lunchbox.log.length && !window.lunchbox.report) {
           const log = window.lunchbox.log;
           for (; seen < log.length; seen++) {
             const m = / screen (\w+)$/.exec(log[seen]);
-            if (m) screen = { name: m[1], at: last };
+            if (m) {
+              screen = { name: m[1], at: last };
+              // The frame that takes the old screen down belongs to the switch too.
+              for (let i = play.length - 1; i >= 0 && play[i].at > last - 1000; i--) {
+                gaps.switches[m[1]] = Math.max(gaps.switches[m[1]] || 0, play[i].ms);
+                play.splice(i, 1);
+              }
+            }
           }
           if (t - last > gaps.worstMs) {
             gaps.worstMs = t - last;
@@ -155,11 +164,12 @@ async function play(browser) {
           // begins soon after the frame before it belongs to the switch.
           if (screen && last - screen.at < 2000) {
             gaps.switches[screen.name] = Math.max(gaps.switches[screen.name] || 0, Math.round(t - last));
-          } else if (t - last > gaps.playWorstMs) {
-            // Play: not a switch's pause.
-            gaps.playWorstMs = Math.round(t - last);
-            gaps.playAfter = log[log.length - 1];
+          } else if (t - last > 50) {
+            play.push({ at: last, ms: Math.round(t - last), after: log[log.length - 1] });
           }
+          const worst = play.reduce((w, g) => (g.ms > w.ms ? g : w), { ms: 0 });
+          gaps.playWorstMs = worst.ms;
+          gaps.playAfter = worst.after;
         }
         last = t;
         requestAnimationFrame(tick);
