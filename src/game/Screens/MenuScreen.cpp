@@ -251,8 +251,8 @@ void MenuScreen::Settings() {
   version->box = {2.2f, 0.5f};
   // A grown-up should know when progress will not be there next time.
   if (eng::Platform::saveForVisitOnly && eng::Platform::saveForVisitOnly()) {
-    TextRenderer* note = p->Label("This browser keeps no save: progress lasts until the page closes.",
-                                  {0, -1.8f, 0}, 2.4f, {0.45f, 0.4f, 0.55f, 1}, false);
+    TextRenderer* note = p->Label("This browser keeps no save after the page closes.", {0, -1.75f, 0}, 2.8f,
+                                  {0.45f, 0.4f, 0.55f, 1}, false);
     note->wrap = true;
     note->box = {6.0f, 0.9f};
     note->node->name = "storage_note";
