@@ -158,6 +158,8 @@ void Pump(bool oneAtATime, void (*fallback)(const std::weak_ptr<Texture>&, const
 
 int Pending() { return int(gJobs.size()); }
 
+bool Waiting() { return !gJobs.empty() && lb_image_state(gJobs.front().id) == 0; }
+
 }  // namespace eng::BrowserImages
 
 #endif

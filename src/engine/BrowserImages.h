@@ -20,6 +20,8 @@ bool Add(const std::weak_ptr<Texture>& tex, const std::string& path);
 void Pump(bool oneAtATime, void (*fallback)(const std::weak_ptr<Texture>&, const std::string&));
 // Pages on their way.
 int Pending();
+// The next page to hand over is still in the browser's decoder.
+bool Waiting();
 
 }  // namespace BrowserImages
 }  // namespace eng

@@ -69,8 +69,13 @@ node -e 'const g = JSON.parse(process.argv[1]).frameGaps;
 # The bottom row differs by design: a web page has no exit button (the row is spread over three).
 diff=$(play --compare "$work/native/00_menu.png,$work/web/00_menu.png" --skip-rows 0.86,0.97)
 echo "menu, native vs browser: $diff"
-node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.meanDiff <= 1 && d.farShare <= 0.002 ? 0 : 1)' "$diff" ||
-  { echo "the browser's menu differs from the native one beyond the tolerance"; exit 1; }
+node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.meanDiff <= 1 && d.farShare <= 0.002 ? 0 : 1)' "$diff" || {
+  mkdir -p "$build/web_play-failed"
+  cp "$work/native/00_menu.png" "$build/web_play-failed/native_menu.png"
+  cp "$work/web/00_menu.png" "$build/web_play-failed/web_menu.png"
+  echo "the browser's menu differs from the native one beyond the tolerance (both in $build/web_play-failed/)"
+  exit 1
+}
 
 # 3. As a phone user: touch, a turn, the settings, offline, the console.
 phone=$(play --phone)
