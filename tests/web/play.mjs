@@ -322,13 +322,20 @@ async function phone(browser) {
   figures.landscapeCanvas = after.canvas;
 
   // A tap on the settings button, after the turn, opens the popup (after the day's gift, which
-  // comes first on a first visit).
-  if (await until(page, () => window.lunchbox.buttons().some((b) => b.id === 'gift_ok'), null, 10).then(() => true, () => false)) {
-    await tapButton(page, 'gift_ok');
-    await until(page, () => window.lunchbox.buttons().some((b) => b.id === 'settings'), null, 30).catch(() => {});
-  }
-  checks.tapOpensSettings = (await tapButton(page, 'settings')) &&
-    await until(page, () => window.lunchbox.buttons().some((b) => b.id === 'done'), null, 30).then(() => true, () => false);
+  // comes first on a first visit). A popup may still be opening when tapped: taps are retried.
+  const has = (id) => page.evaluate((i) => window.lunchbox.buttons().some((b) => b.id === i), id);
+  const tapUntil = async (id, want) => {
+    for (let i = 0; i < 6; i++) {
+      // The gift may also come late, over the menu.
+      if (id !== 'gift_ok' && await has('gift_ok')) await tapButton(page, 'gift_ok');
+      else if (await has(id)) await tapButton(page, id);
+      if (await until(page, want, null, 5).then(() => true, () => false)) return true;
+    }
+    return false;
+  };
+  await until(page, () => window.lunchbox.buttons().some((b) => b.id === 'gift_ok'), null, 10).catch(() => {});
+  if (await has('gift_ok')) await tapUntil('gift_ok', () => !window.lunchbox.buttons().some((b) => b.id === 'gift_ok'));
+  checks.tapOpensSettings = await tapUntil('settings', () => window.lunchbox.buttons().some((b) => b.id === 'done'));
   if (!checks.tapOpensSettings) problems.push({ settings: await buttons(page) });
 
   // Offline: the service worker has the files; a reload without network reaches the menu.
