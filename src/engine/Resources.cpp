@@ -445,7 +445,7 @@ int Resources::Pending() {
 
 void Resources::Pump(bool upload, bool inParts) {
 #if defined(__EMSCRIPTEN__)
-  // One page a frame behind a fade; a page the browser cannot decode is decoded here.
+  // A band of a page a frame behind a fade; a page the browser cannot decode is decoded here.
   if (upload)
     BrowserImages::Pump(inParts && gInParts,
                         [](const std::weak_ptr<Texture>& t, const std::string& path) { D().Add(t, path); });
