@@ -34,13 +34,13 @@ play() { node tests/web/play.mjs --dir build-web "$@"; }
 field() { node -e 'const r = JSON.parse(process.argv[1]); const v = r[process.argv[2]]; console.log(typeof v === "object" ? JSON.stringify(v) : v)' "$1" "$2"; }
 
 # 1. The bot's course in the browser and natively offscreen, same seed and emulated screen
-# (540 x 960, rendered into a texture on both, shown in a phone's 412 x 915 page), PNG screenshots.
+# (540 x 960, rendered into a texture on both, shown in a phone's 412 x 915 page), PNG
+# screenshots; then once more in the browser for the frame figures.
 start=$(date +%s)
 env -u DISPLAY -u WAYLAND_DISPLAY "$build/lunchbox" --autoplay 1-2:fast:shots:png --res 540x960 --seed 7 \
   --out "$work/native" >"$work/native.log" 2>&1
 native_s=$(($(date +%s) - start))
-web=$(play --query '?autoplay=1-2:fast:shots:png&seed=7&res=540x960' --shots "$work/web" --timeout 1200 \
-  --frame-gaps --size 412x915)
+web=$(play --query '?autoplay=1-2:fast:shots:png&seed=7&res=540x960' --shots "$work/web" --timeout 1200 --size 412x915)
 echo "native offscreen: ${native_s} s; browser: $(field "$web" seconds) s"
 report=$(field "$web" report)
 code=$(field "$web" exitCode)
@@ -49,10 +49,15 @@ echo "browser report: $report (exit code $code)"
 # Every save kept its last good copy too, in a file system without hard links.
 if grep -F '[Prefs] cannot' <<<"$(field "$web" log)"; then echo "a save went wrong in the browser"; exit 1; fi
 
+# The frames, from a run of its own without screenshots (each of which waits for the GPU and
+# encodes a PNG): the same levels drawn straight into a phone's 412 x 915 page.
+frames=$(play --query '?autoplay=1-2:fast&seed=7' --size 412x915 --timeout 1200 --frame-gaps)
+[ "$(field "$frames" report)" = "DONE pass=4 fail=0" ] || { field "$frames" log; exit 1; }
+
 # The switch into a level must not freeze the page. Natively its frame takes tens of ms; in
 # Chromium's software GPU on a machine busy with builds the page was seen to pause 2 to 5.4 s
 # there (each new page's upload waits for the GPU process). The bound is generous: 10 s.
-switch_ms=$(node -e 'const g = JSON.parse(process.argv[1]).frameGaps; console.log(g.switches.LevelScreen ?? -1)' "$web")
+switch_ms=$(node -e 'const g = JSON.parse(process.argv[1]).frameGaps; console.log(g.switches.LevelScreen ?? -1)' "$frames")
 echo "longest pause of the page at a switch into a level: ${switch_ms} ms"
 [ "$switch_ms" -ge 0 ] || { echo "no switch into a level seen by the frame counter"; exit 1; }
 [ "$switch_ms" -le 10000 ] || { echo "the page froze for ${switch_ms} ms at the switch into a level"; exit 1; }
@@ -61,7 +66,7 @@ echo "longest pause of the page at a switch into a level: ${switch_ms} ms"
 # under 1 s and the first picture under 1 s; this machine's software GPU is slower than a phone's).
 node -e 'const g = JSON.parse(process.argv[1]).frameGaps;
   console.log(`frames: worst of play ${g.playWorstMs} ms (after "${g.playAfter}"), ${g.over100} pauses over 100 ms, ` +
-    `worst switch pauses ${JSON.stringify(g.switches)}`)' "$web"
+    `worst switch pauses ${JSON.stringify(g.switches)}`)' "$frames"
 
 # 2. The menu: same picture apart from blending, and from the bottom row. Tolerance (seen: 0.07 and 0): mean difference
 # at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.
