@@ -31,7 +31,6 @@ void Ads::Init(bool botActive) {
   if (Provider) return;
   if (!botActive && eng::Platform::IsBrowser()) {
     // A web page has no ad SDK: nothing ever fills.
-    AdIds::Load();
     Provider = std::make_unique<NoAdProvider>();
     return;
   }

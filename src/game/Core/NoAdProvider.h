@@ -7,7 +7,7 @@
 
 class NoAdProvider : public IAdProvider {
  public:
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy&) override {}
   bool InterstitialReady() override { return false; }
   bool RewardedReady() override { return false; }
   bool AppOpenReady() override { return false; }
