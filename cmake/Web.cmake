@@ -28,7 +28,8 @@ endforeach()
 set(WEB_COMPILE -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/*.cpp)
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
-add_executable(lunchbox ${ENGINE_SOURCES} ${GAME_SOURCES} ${PROJECT_SOURCE_DIR}/src/web/WebMain.cpp
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/web/*.cpp)
+add_executable(lunchbox ${ENGINE_SOURCES} ${GAME_SOURCES} ${WEB_SOURCES}
                         ${PROJECT_SOURCE_DIR}/src/stb/Stb.c)
 target_include_directories(lunchbox PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/game)
 target_include_directories(lunchbox SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/cmake/web/include ${WEB_SYS}
@@ -42,10 +43,25 @@ target_link_options(lunchbox PRIVATE
   -fexceptions -mtail-call -lopenal -lidbfs.js
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
   -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString']"
   --preload-file ${LUNCHBOX_WEB_RES}@/res)
 set_target_properties(lunchbox PROPERTIES SUFFIX ".js")
 # Relinked when the packed resources change.
 set_property(TARGET lunchbox APPEND PROPERTY LINK_DEPENDS ${LUNCHBOX_WEB_RES}/QM/Art/atlas.json)
 
+# The page, its app manifest and icons (baked with the native build's), and the service worker,
+# checked on every build (it changes when any file it caches does).
+set(LUNCHBOX_WEB_ICONS "${LUNCHBOX_WEB_RES}/../icon/web" CACHE PATH "the web icons (a native build's icon/web/)")
 configure_file(${PROJECT_SOURCE_DIR}/src/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+foreach(icon icon-192.png icon-512.png favicon.ico)
+  if(NOT EXISTS ${LUNCHBOX_WEB_ICONS}/${icon})
+    message(FATAL_ERROR "${LUNCHBOX_WEB_ICONS}/${icon} is missing (the native build's icon target bakes it)")
+  endif()
+  configure_file(${LUNCHBOX_WEB_ICONS}/${icon} ${CMAKE_BINARY_DIR}/${icon} COPYONLY)
+endforeach()
+add_custom_target(service_worker ALL
+  COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
+          -DTEMPLATE=${PROJECT_SOURCE_DIR}/src/web/sw.js.in -P ${PROJECT_SOURCE_DIR}/cmake/web/ServiceWorker.cmake
+  VERBATIM)
+add_dependencies(service_worker lunchbox)

@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/Audio.h"
+#include "engine/BrowserImages.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
@@ -310,6 +311,9 @@ void BrowserFrame(void* arg) {
       if (loop.finished) loop.finished();
       return;
     }
+    // Fixed steps (the bot's) wait for the browser's image decoder, so that a page takes the
+    // same frames of game time however long it decodes, as when it decoded in a frame.
+    if (s.opt.fixedStep > 0 && BrowserImages::Waiting()) return;
     App::Frame();
     loop.frames++;
   } while (s.opt.fixedStep > 0 && emscripten_get_now() - start < 12);

@@ -13,7 +13,7 @@ namespace eng {
 
 namespace {
 
-constexpr const char* NoVmLine = "[Java] no Java VM: Android calls are off";
+[[maybe_unused]] constexpr const char* NoVmLine = "[Java] no Java VM: Android calls are off";
 
 }  // namespace
 
@@ -294,14 +294,16 @@ void Java::Detach() {
   s = State{};
 }
 
-#else  // no jni.h: there is never a VM
+#else                         // no jni.h: there is never a VM
 
 namespace {
 
 void LogNoVmOnce() {
+#if !defined(__EMSCRIPTEN__)  // a web page has no phone behind it: nothing to say
   static bool logged = false;
   if (!logged) Log::Info(NoVmLine);
   logged = true;
+#endif
 }
 
 [[noreturn]] void NoVm() {

@@ -44,6 +44,14 @@ bool Platform::IsAndroid() {
 #endif
 }
 
+bool Platform::IsBrowser() {
+#if defined(__EMSCRIPTEN__)
+  return true;
+#else
+  return false;
+#endif
+}
+
 void Platform::OpenURL(const std::string& url) {
   lastOpenedURL = url;
   Log::Info("[Platform] open " + url);

@@ -3,6 +3,7 @@
 // iOS, launch extras come from the command line, "send the app to the back" closes the
 // window, URLs are handed to the desktop's opener.
 
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -11,6 +12,8 @@ class Platform {
  public:
   static bool IsIOS();
   static bool IsAndroid();
+  // A web page: it cannot close itself.
+  static bool IsBrowser();
   // Opens a link with the system (the store page on a phone).
   static void OpenURL(const std::string& url);
   // The launch intent's string extra `key`, or "" when absent.
@@ -26,6 +29,9 @@ class Platform {
   // Ask the app loop to end after this frame (desktop stand-in for leaving the app).
   static void RequestQuit();
   static bool QuitRequested();
+  // True when the save cannot outlive this visit (a web page whose browser refuses storage);
+  // none: it always can.
+  static inline std::function<bool()> saveForVisitOnly;
   // What OpenURL was last asked to open (tests).
   static inline std::string lastOpenedURL;
 };

@@ -15,6 +15,7 @@
 
 #include <stb_image.h>
 
+#include "engine/BrowserImages.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -215,6 +216,9 @@ std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt) {
     return t;
   }
   auto t = Texture::Pending(path, w, h, opt);
+#if defined(__EMSCRIPTEN__)
+  if (BrowserImages::Add(t, path)) return t;
+#endif
   D().Add(t, path);
   return t;
 }
@@ -431,9 +435,21 @@ void Resources::Prefetch(const std::string& key) {
   gAsync = was;
 }
 
-int Resources::Pending() { return D().Pending(); }
+int Resources::Pending() {
+#if defined(__EMSCRIPTEN__)
+  return D().Pending() + BrowserImages::Pending();
+#else
+  return D().Pending();
+#endif
+}
 
 void Resources::Pump(bool upload, bool inParts) {
+#if defined(__EMSCRIPTEN__)
+  // A band of a page a frame behind a fade; a page the browser cannot decode is decoded here.
+  if (upload)
+    BrowserImages::Pump(inParts && gInParts,
+                        [](const std::weak_ptr<Texture>& t, const std::string& path) { D().Add(t, path); });
+#endif
   D().Pump(upload, inParts && gInParts ? kUploadBytes : SIZE_MAX);
 }
 

@@ -115,6 +115,17 @@ void Texture::Fill(std::vector<uint8_t> rgba) {
   dirty_ = true;
 }
 
+void Texture::FillGL(unsigned id) {
+  if (!pending_ || gl_) {
+    glDeleteTextures(1, &id);  // decoded here meanwhile: that copy goes up instead
+    return;
+  }
+  pending_ = false;
+  SetGL(id);
+  generation_ = gGeneration;
+  dirty_ = false;
+}
+
 bool Texture::Reload() const {
   if (!pixels_.empty() || source_.empty()) return !pixels_.empty();
   int w = 0, h = 0;

@@ -58,6 +58,9 @@ class Texture {
   void SetPixels(std::vector<uint8_t> rgba);
   // The decoded pixels of a pending texture (ignored when it is no longer pending).
   void Fill(std::vector<uint8_t> rgba);
+  // A pending texture takes a GL name whose pixels were uploaded elsewhere (the browser's own
+  // decoder, bound with this texture's filtering); the texture owns it from then on.
+  void FillGL(unsigned id);
   // Not drawable yet: its pixels are on their way, or only part of them are on the GPU.
   bool IsPending() const { return pending_ || partRows_ > 0; }
 

@@ -17,6 +17,7 @@
 #include "BuildConfig.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Screens/Intro.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -24,6 +25,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "web/WebPage.h"
 
 namespace {
 
@@ -100,13 +102,20 @@ int main(int argc, char** argv) {
   eng::Prefs::onSaved = SyncSave;
   eng::Prefs::Open(eng::Platform::PersistentDataPath());
 
+  bool bot = !eng::Platform::LaunchExtra("autoplay").empty() || gFrames > 0;
+  // A plain start opens on the intro: its first picture decodes in the browser while SDL and
+  // WebGL start.
+  if (!bot)
+    for (const std::string& key : IntroScreen::FirstSprites()) eng::Resources::Prefetch("QM/Art/" + key);
+
   eng::AppOptions app;
   app.width = EM_ASM_INT({ return Module.canvas.clientWidth || 540; });
   app.height = EM_ASM_INT({ return Module.canvas.clientHeight || 960; });
-  bool bot = !eng::Platform::LaunchExtra("autoplay").empty() || gFrames > 0;
   // The bot and counted runs step a fixed 1/60 s as fast as the page can draw, as offscreen runs do natively.
   if (bot) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;
+  web::FollowWindowSize();
+  eng::Platform::saveForVisitOnly = web::SaveForVisitOnly;
 
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();

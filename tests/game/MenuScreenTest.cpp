@@ -455,3 +455,65 @@ TEST_F(MenuScreenTest, LogoStandsAboveTheBoxOnShortScreens) {
     }
   }
 }
+
+TEST_F(MenuScreenTest, SettingsSayWhenTheSaveLastsOnlyForThisVisit) {
+  struct Case {
+    std::function<bool()> visitOnly;
+    bool note;
+  };
+  const Case cases[] = {{nullptr, false}, {[] { return false; }, false}, {[] { return true; }, true}};
+  Open();
+  PastGift();
+  for (const Case& c : cases) {
+    eng::Platform::saveForVisitOnly = c.visitOnly;
+    ASSERT_TRUE(Press("settings"));
+    Seconds(0.4f);
+    ASSERT_EQ(TopTitle(), "SETTINGS");
+    std::function<Node*(Node*)> find = [&](Node* n) -> Node* {
+      if (n->name == "storage_note") return n;
+      for (const auto& c : n->Children())
+        if (Node* hit = find(c.get())) return hit;
+      return nullptr;
+    };
+    Node* note = find(Popup::Top()->node);
+    EXPECT_EQ(note != nullptr, c.note);
+    if (note) {
+      // Between the last toggle row and the "DONE" pill, inside the panel.
+      float y = note->Position().y - Popup::Top()->panel->Position().y;
+      EXPECT_LT(y, -0.9f - 0.6f);
+      EXPECT_GT(y, -2.75f + 0.6f);
+    }
+    ASSERT_TRUE(Press("done"));
+    Seconds(0.4f);
+  }
+  eng::Platform::saveForVisitOnly = nullptr;
+}
+
+TEST_F(MenuScreenTest, ATurnedScreenIsLaidOutAsAFreshStartAtThatSize) {
+  // Where each bottom-row button stands, the screen opened fresh at 1536 x 2048.
+  auto places = [] {
+    std::vector<std::pair<std::string, Vec3>> at;
+    for (const char* id : {"play", "settings", "album", "rate", "exit"})
+      if (Btn* b = Btn::Find(id)) at.emplace_back(id, b->node->Position());
+    return at;
+  };
+  eng::Screen::SetSize(1536, 2048);
+  Frame();
+  Open();
+  auto fresh = places();
+  Game::Go<MapScreen>(false);
+  Idle();
+
+  eng::Screen::SetSize(1080, 2400);
+  Frame();
+  Open();
+  eng::Screen::SetSize(1536, 2048);
+  Frames(2);
+  auto turned = places();
+  ASSERT_EQ(turned.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); i++) {
+    EXPECT_EQ(turned[i].first, fresh[i].first);
+    EXPECT_NEAR(turned[i].second.x, fresh[i].second.x, 1e-3f) << fresh[i].first;
+    EXPECT_NEAR(turned[i].second.y, fresh[i].second.y, 1e-3f) << fresh[i].first;
+  }
+}

@@ -2,13 +2,18 @@
 //   node play.mjs --dir build-web --query '?autoplay=1-2:fast&seed=7' --size 540x960
 //        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
 //        [--page-shots DIR --screens MenuScreen:2,LevelScreen:8] [--frame-gaps]
-//   node play.mjs --compare a.png,b.png
+//   node play.mjs --compare a.png,b.png [--skip-rows 0.86,0.97]
+//   node play.mjs --dir build-web --phone [--timeout 600]
 // --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
 // number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
 // --frame-gaps adds the page's longest pause between two animation frames (ms) and how many
 // pauses passed 100 ms, once the game has started: how long the page froze; and per screen, the
 // longest pause that began within 2 s of a switch into it (switches: { LevelScreen: ms }).
 // --log-times adds each console line with the milliseconds since the page was opened (timedLog).
+// --phone plays the page as a phone user would (412 x 915, touch) and checks it: first picture,
+// sound after a tap, no exit button, a turn to 915 x 412 laid out as a fresh start at that size,
+// a tap that opens the settings, the service worker's offline start, no console error; it prints
+// { checks: { name: ok }, figures, problems }.
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
 import { createServer } from 'node:http';
@@ -36,7 +41,8 @@ function findChromium() {
   throw new Error('no chromium on PATH (scripts/setup --web installs it)');
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.png': 'image/png', '.webp': 'image/webp', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json' };
 // Serves only files directly inside `dir`; anything else is 404.
 const server = createServer(async (req, res) => {
   const name = path.basename(decodeURIComponent(new URL(req.url, 'http://x').pathname)) || 'index.html';
@@ -56,15 +62,18 @@ const flags = ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '-
   '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
   `--window-size=${width},${height}`];
+// Sound waits for a gesture, as on a phone.
+if (args.phone) flags.push('--autoplay-policy=user-gesture-required');
 // Chromium refuses to start as root with its sandbox on; users are never root.
 if (process.getuid?.() === 0) flags.push('--no-sandbox');
 
 // Compares two PNG files in a blank page: the mean difference per channel (0..255) and the
-// share of pixels where some channel differs by more than 48.
-async function compare(browser, a, b) {
+// share of pixels where some channel differs by more than 48; rows in `skip` (fractions of the
+// height from the top, [from, to]) are left out.
+async function compare(browser, a, b, skip) {
   const page = await browser.newPage();
   const urls = await Promise.all([a, b].map(async (f) => 'data:image/png;base64,' + (await readFile(f)).toString('base64')));
-  return page.evaluate(async (urls) => {
+  return page.evaluate(async (urls, skip) => {
     const pixels = await Promise.all(urls.map(async (u) => {
       const img = new Image();
       img.src = u;
@@ -78,8 +87,11 @@ async function compare(browser, a, b) {
     }));
     const [p, q] = pixels;
     if (p.w !== q.w || p.h !== q.h) return { sameSize: false, sizes: [p.w, p.h, q.w, q.h] };
-    let sum = 0, far = 0;
+    let sum = 0, far = 0, n = 0;
     for (let i = 0; i < p.d.length; i += 4) {
+      const row = Math.floor(i / 4 / p.w) / p.h;
+      if (skip && row >= skip[0] && row < skip[1]) continue;
+      n++;
       let worst = 0;
       for (let k = 0; k < 3; k++) {
         const d = Math.abs(p.d[i + k] - q.d[i + k]);
@@ -88,9 +100,8 @@ async function compare(browser, a, b) {
       }
       if (worst > 48) far++;
     }
-    const n = p.d.length / 4;
     return { sameSize: true, meanDiff: sum / (n * 3), farShare: far / n };
-  }, urls);
+  }, urls, skip);
 }
 
 const browser = await puppeteer.launch({ executablePath: findChromium(), args: flags, headless: true,
@@ -98,9 +109,11 @@ const browser = await puppeteer.launch({ executablePath: findChromium(), args: f
   defaultViewport: { width, height, deviceScaleFactor: scale } });
 let result;
 try {
-  if (args.compare) {
+  if (args.phone) {
+    result = await phone(browser);
+  } else if (args.compare) {
     const [a, b] = String(args.compare).split(',');
-    result = await compare(browser, a, b);
+    result = await compare(browser, a, b, args['skip-rows'] ? String(args['skip-rows']).split(',').map(Number) : null);
   } else {
     result = await play(browser);
   }
@@ -120,18 +133,27 @@ async function play(browser) {
   }
   if (args['frame-gaps']) {
     await page.evaluateOnNewDocument(() => {
-      const gaps = { worstMs: 0, over100: 0, switches: {} };
+      const gaps = { worstMs: 0, over100: 0, playWorstMs: 0, switches: {} };
       window.frameGaps = gaps;
       let last = 0;
       let seen = 0;  // log lines looked at
       let screen = null;  // the screen last switched to, and the frame before the switch showed
+      const play = [];  // pauses of play over 50 ms: { at, ms, after }
       const tick = (t) => {
-        // Counted from the game's start: the download before it is not a freeze.
-        if (last && window.lunchbox && window.lunchbox.log.length) {
+        // Counted from the game's start to the bot's report: the download before it and the
+        // shutdown after it are no freezes.
+        if (last && window.lunchbox && window.lunchbox.log.length && !window.lunchbox.report) {
           const log = window.lunchbox.log;
           for (; seen < log.length; seen++) {
             const m = / screen (\w+)$/.exec(log[seen]);
-            if (m) screen = { name: m[1], at: last };
+            if (m) {
+              screen = { name: m[1], at: last };
+              // The frame that takes the old screen down belongs to the switch too.
+              for (let i = play.length - 1; i >= 0 && play[i].at > last - 1000; i--) {
+                gaps.switches[m[1]] = Math.max(gaps.switches[m[1]] || 0, play[i].ms);
+                play.splice(i, 1);
+              }
+            }
           }
           if (t - last > gaps.worstMs) {
             gaps.worstMs = t - last;
@@ -142,7 +164,12 @@ async function play(browser) {
           // begins soon after the frame before it belongs to the switch.
           if (screen && last - screen.at < 2000) {
             gaps.switches[screen.name] = Math.max(gaps.switches[screen.name] || 0, Math.round(t - last));
+          } else if (t - last > 50) {
+            play.push({ at: last, ms: Math.round(t - last), after: log[log.length - 1] });
           }
+          const worst = play.reduce((w, g) => (g.ms > w.ms ? g : w), { ms: 0 });
+          gaps.playWorstMs = worst.ms;
+          gaps.playAfter = worst.after;
         }
         last = t;
         requestAnimationFrame(tick);
@@ -193,4 +220,139 @@ async function play(browser) {
   const gaps = await page.evaluate(() => window.frameGaps || null);
   return { ...status, seconds: (Date.now() - started) / 1000, ...(gaps ? { frameGaps: gaps } : {}),
     ...(args['log-times'] ? { timedLog: timed } : {}) };
+}
+
+// Waits for a condition of the page, polling; generous, as CI machines are slow and busy.
+function until(page, fn, arg, seconds = 300) {
+  return page.waitForFunction(fn, { timeout: seconds * 1000, polling: 200 }, arg);
+}
+function hasLine(page, text, seconds) {
+  return until(page, (t) => window.lunchbox && window.lunchbox.log.some((l) => l.endsWith(t)), text, seconds);
+}
+function buttons(page) {
+  return page.evaluate(() => window.lunchbox.buttons());
+}
+
+async function phone(browser) {
+  const checks = {}, figures = {}, problems = [];
+  const consoleErrors = [];
+  const portrait = { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+  const landscape = { ...portrait, width: 915, height: 412 };
+  const watch = (page, name) => {
+    page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(`${name}: ${m.text()}`); });
+    page.on('pageerror', (e) => consoleErrors.push(`${name}: ${e.message}`));
+  };
+  const open = async (name, viewport) => {
+    const page = await browser.newPage();
+    watch(page, name);
+    // Headless Chromium lets sound start without a gesture: hold every new context as a phone
+    // would, until the page resumes it.
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Base = window[name];
+        if (Base) window[name] = class extends Base { constructor(...a) { super(...a); this.suspend(); } };
+      }
+    });
+    await page.setViewport(viewport);
+    await page.goto(`http://127.0.0.1:${port}/index.html`);
+    await hasLine(page, 'screen MenuScreen');
+    return page;
+  };
+  // The layout the game reports: canvas pixels and each button's place, by id.
+  const layout = async (page) => {
+    const list = await buttons(page);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return { css: [Math.round(r.width), Math.round(r.height)], pixels: [c.width, c.height] };
+    });
+    return { canvas, game: list.length ? list[0].canvas : null,
+      at: Object.fromEntries(list.map((b) => [b.id, [b.x, b.y]])) };
+  };
+  const tapButton = async (page, id) => {
+    const b = (await buttons(page)).find((x) => x.id === id);
+    if (!b) return false;
+    const r = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; });
+    // A finger rests a moment: the game sees the press and the release in different frames.
+    await page.touchscreen.touchStart(r[0] + b.x * r[2], r[1] + b.y * r[3]);
+    await new Promise((ok) => setTimeout(ok, 150));
+    await page.touchscreen.touchEnd();
+    return true;
+  };
+
+  const page = await open('phone', portrait);
+  const log = await page.evaluate(() => window.lunchbox.log.map((l, i) => [l, window.lunchbox.times[i]]));
+  const first = log.find(([l]) => l.includes('first picture presented'));
+  figures.firstPictureMs = first ? first[1] : null;
+
+  // Sound starts with a tap (touch events only); and again after it was stopped, on the next
+  // tap, not only the first.
+  const running = () => until(page, () => {
+    const s = window.lunchbox.audio();
+    return s.length > 0 && s.every((x) => x === 'running');
+  }, null, 30).then(() => true, () => false);
+  figures.audioBeforeTap = await page.evaluate(() => window.lunchbox.audio());
+  const spot = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height * 0.45]; });
+  await page.touchscreen.tap(spot[0], spot[1]);
+  const firstTap = await running();
+  await page.evaluate(() => Promise.all(window.lunchbox.audioContexts.map((c) => c.suspend())));
+  const held = await page.evaluate(() => window.lunchbox.audio());
+  await page.touchscreen.tap(spot[0], spot[1]);
+  checks.touchStartsAudio = !figures.audioBeforeTap.includes('running') && firstTap && !held.includes('running') && await running();
+
+  const before = await layout(page);
+  checks.noExitButton = 'settings' in before.at && !('exit' in before.at);
+
+  // A turn of the phone: the same layout as a fresh start in landscape.
+  await page.setViewport(landscape);
+  const turned = await until(page, () => {
+    const c = document.getElementById('canvas');
+    const b = window.lunchbox.buttons();
+    return b.length && b[0].canvas[0] === c.width && b[0].canvas[1] === c.height &&
+      Math.abs(c.width - c.getBoundingClientRect().width) < 1.5 ? true : false;
+  }, null, 30).then(() => true, () => false);
+  const after = await layout(page);
+  const fresh = await open('landscape', landscape);
+  const want = await layout(fresh);
+  await fresh.close();
+  const far = Object.keys(want.at).filter((id) => !after.at[id] ||
+    Math.hypot(after.at[id][0] - want.at[id][0], after.at[id][1] - want.at[id][1]) > 0.02);
+  checks.turnRelayouts = turned && JSON.stringify(after.canvas) === JSON.stringify(want.canvas) && far.length === 0;
+  if (!checks.turnRelayouts) problems.push({ turned, after, want, far });
+  figures.landscapeCanvas = after.canvas;
+
+  // A tap on the settings button, after the turn, opens the popup (after the day's gift, which
+  // comes first on a first visit). A popup may still be opening when tapped: taps are retried.
+  const has = (id) => page.evaluate((i) => window.lunchbox.buttons().some((b) => b.id === i), id);
+  const tapUntil = async (id, want) => {
+    for (let i = 0; i < 6; i++) {
+      // The gift may also come late, over the menu.
+      if (id !== 'gift_ok' && await has('gift_ok')) await tapButton(page, 'gift_ok');
+      else if (await has(id)) await tapButton(page, id);
+      if (await until(page, want, null, 5).then(() => true, () => false)) return true;
+    }
+    return false;
+  };
+  await until(page, () => window.lunchbox.buttons().some((b) => b.id === 'gift_ok'), null, 10).catch(() => {});
+  if (await has('gift_ok')) await tapUntil('gift_ok', () => !window.lunchbox.buttons().some((b) => b.id === 'gift_ok'));
+  checks.tapOpensSettings = await tapUntil('settings', () => window.lunchbox.buttons().some((b) => b.id === 'done'));
+  if (!checks.tapOpensSettings) problems.push({ settings: await buttons(page) });
+
+  // Offline: the service worker has the files; a reload without network reaches the menu.
+  checks.serviceWorker = await page.evaluate(async () => {
+    const r = await navigator.serviceWorker.ready;
+    return !!r.active;
+  });
+  await until(page, async () => (await caches.keys()).length > 0 && (await (await caches.open((await caches.keys())[0])).keys()).length >= 8, null, 120)
+    .catch(() => {});
+  await page.setOfflineMode(true);
+  await page.reload();
+  checks.offlineStart = await hasLine(page, 'screen MenuScreen', 300).then(() => true, () => false);
+  checks.offlineFromWorker = await page.evaluate(() => !!navigator.serviceWorker.controller);
+  await page.setOfflineMode(false);
+  await page.close();
+
+  checks.noConsoleError = consoleErrors.length === 0;
+  if (consoleErrors.length) problems.push({ consoleErrors });
+  return { checks, figures, problems };
 }

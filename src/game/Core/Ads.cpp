@@ -7,8 +7,10 @@
 
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Core/NoAdProvider.h"
 #include "Core/Toast.h"
 #include "engine/Audio.h"
+#include "engine/Platform.h"
 
 namespace {
 
@@ -27,6 +29,11 @@ void Call(const std::function<void()>& f) {
 
 void Ads::Init(bool botActive) {
   if (Provider) return;
+  if (!botActive && eng::Platform::IsBrowser()) {
+    // A web page has no ad SDK: nothing ever fills.
+    Provider = std::make_unique<NoAdProvider>();
+    return;
+  }
   Init(botActive, eng::AdSdk::CreatePlatform());
 }
 

@@ -187,4 +187,6 @@ void Game::Rate() {
 
 bool Game::IsIOS() { return ForceIOS ? *ForceIOS : eng::Platform::IsIOS(); }
 
+bool Game::CanQuit() { return !IsIOS() && !eng::Platform::IsBrowser(); }
+
 void Game::Quit() { eng::Platform::MoveTaskToBack(); }

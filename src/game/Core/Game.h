@@ -58,6 +58,8 @@ class Game : public Component {
   // Opens the store page (and spares the player the app-open ad when they come back).
   static void Rate();
   static bool IsIOS();
+  // The app may offer to quit: not on iOS, nor in a web page (which cannot close itself).
+  static bool CanQuit();
   // Sends the app to the background (on desktop: closes it).
   static void Quit();
 

@@ -83,6 +83,25 @@ const std::array<Vec2, 16> MapScreen::Nodes{{
 // Screen
 
 void MapScreen::Build() {
+  Layout();
+  Sfx::Music("music_menu");
+  if (showGameComplete) {
+    // The popup shows every kid, each from a page of its own: they decode behind the fade.
+    for (const char* k : {"ui_medal", "ui_chefhat"}) preloaded.push_back(Art::S(k));
+    for (int k = 0; k < 4; k++) preloaded.push_back(Art::S(LevelData::ZoneKid[k]));
+    StartSeq(GameComplete());
+  }
+  // The warm-up has served the menu and the map; their sprites stay only while shown now.
+  Art::ReleaseKept();
+}
+
+// A turned or resized screen: built again for its new shape, as a fresh start would be.
+void MapScreen::Relayout() {
+  for (const auto& child : root->Children()) child->Destroy();
+  Layout();
+}
+
+void MapScreen::Layout() {
   bg = Art::Spr("bg_map", root, {}, 0, 0, false, "bg");
   LevelScreen::FitBg(bg);
 
@@ -97,16 +116,6 @@ void MapScreen::Build() {
   Vec3 size = mascot->WorldBounds().Size();
   mascot->node->SetPosition(MascotPos(c - 1, {size.x, size.y + HopHeight}));
   StartSeq(Hop(mascot->node));
-
-  Sfx::Music("music_menu");
-  if (showGameComplete) {
-    // The popup shows every kid, each from a page of its own: they decode behind the fade.
-    for (const char* k : {"ui_medal", "ui_chefhat"}) preloaded.push_back(Art::S(k));
-    for (int k = 0; k < 4; k++) preloaded.push_back(Art::S(LevelData::ZoneKid[k]));
-    StartSeq(GameComplete());
-  }
-  // The warm-up has served the menu and the map; their sprites stay only while shown now.
-  Art::ReleaseKept();
 }
 
 void MapScreen::Back() { Game::Go<MenuScreen>(true); }

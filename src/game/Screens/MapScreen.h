@@ -36,6 +36,7 @@ class MapScreen : public View {
 
   // Screen
   void Build() override;
+  void Relayout() override;
   // The menu, with a fade.
   void Back() override;
 
@@ -84,5 +85,6 @@ class MapScreen : public View {
   std::vector<Rect> barRects;   // the top bar's buttons and star counter
   // A tap on locked level `lv`'s node `b`, whose resting place is `home`.
   static void LockedTap(Btn* b, int lv, Vec3 home);
+  void Layout();
   void TopBar();
 };

@@ -22,6 +22,7 @@
 #include "Screens/MapScreen.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
+#include "engine/Platform.h"
 
 namespace {
 
@@ -53,6 +54,18 @@ std::vector<std::string> MenuScreen::Sprites() {
 // View overrides
 
 void MenuScreen::Build() {
+  Layout();
+  Sfx::Music("music_menu");
+  StartSeq(Daily());
+}
+
+// A turned or resized screen: built again for its new shape, as a fresh start would be.
+void MenuScreen::Relayout() {
+  for (const auto& child : root->Children()) child->Destroy();
+  Layout();
+}
+
+void MenuScreen::Layout() {
   LevelScreen::FitBg(Art::Spr("bg_menu", root, {}, 0, 0, false, "bg"));
 
   Hero hero = BuildHero();
@@ -61,13 +74,10 @@ void MenuScreen::Build() {
   BuildMascot(box.y + box.h / 2 + 0.2f, hero.foodRight);
   BuildPlates(box.y);
   BuildButtons();
-
-  Sfx::Music("music_menu");
-  StartSeq(Daily());
 }
 
 void MenuScreen::Back() {
-  if (Game::IsIOS()) return;
+  if (!Game::CanQuit()) return;
   ExitAsk();
 }
 
@@ -157,8 +167,8 @@ void MenuScreen::BuildButtons() {
   play->sfx = "ui_play";
   StartSeq(Pulse(play));
 
-  // iOS has no exit: three buttons spread wider instead of four.
-  bool ios = Game::IsIOS();
+  // iOS and a web page have no exit: three buttons spread wider instead of four.
+  bool ios = !Game::CanQuit();
   float y = Fit::Bottom + 1.6f;
   auto small = [&](const char* sprite, const char* id, float x, std::function<void()> click) {
     Btn::Make(sprite, root, {x, y, 0}, RowSize, std::move(click), ButtonOrder, "", 6, id);
@@ -239,6 +249,14 @@ void MenuScreen::Settings() {
       p->Label("v" LUNCHBOX_VERSION, {2.1f, -3.35f, 0}, 2.6f, {0.45f, 0.4f, 0.55f, 0.8f}, false);
   version->align = eng::TextAlign::Right;
   version->box = {2.2f, 0.5f};
+  // A grown-up should know when progress will not be there next time.
+  if (eng::Platform::saveForVisitOnly && eng::Platform::saveForVisitOnly()) {
+    TextRenderer* note = p->Label("This browser keeps no save after the page closes.", {0, -1.75f, 0}, 2.8f,
+                                  {0.45f, 0.4f, 0.55f, 1}, false);
+    note->wrap = true;
+    note->box = {6.0f, 0.9f};
+    note->node->name = "storage_note";
+  }
   Ref<Popup> self = p;
   p->Button(
       "b_pill_purple", {0, -2.75f, 0}, 3.4f,

@@ -29,6 +29,7 @@ class MenuScreen : public View {
   // View overrides
   // Builds the screen, starts the menu music and the screen's sequences.
   void Build() override;
+  void Relayout() override;
   // The exit question on Android; nothing on iOS.
   void Back() override;
 
@@ -52,6 +53,7 @@ class MenuScreen : public View {
 
  private:
   // The logo above the box, whose top edge is at `boxTop`.
+  void Layout();
   void BuildLogo(float boxTop);
   // The packed box with its foods: its world bounds (for the logo, mascot and plates) and the
   // world x of the foods' right edge once they have popped in (for the mascot beside them).
