@@ -37,7 +37,8 @@ field() { node -e 'const r = JSON.parse(process.argv[1]); const v = r[process.ar
 # (540 x 960, rendered into a texture on both, shown in a phone's 412 x 915 page), PNG
 # screenshots; then once more in the browser for the frame figures.
 start=$(date +%s)
-env -u DISPLAY -u WAYLAND_DISPLAY "$build/lunchbox" --autoplay 1-2:fast:shots:png --res 540x960 --seed 7 \
+# Pages decode on the main thread there, so the shot does not wait on how busy the machine is.
+env -u DISPLAY -u WAYLAND_DISPLAY LUNCHBOX_SYNC_LOADS=1 "$build/lunchbox" --autoplay 1-2:fast:shots:png --res 540x960 --seed 7 \
   --out "$work/native" >"$work/native.log" 2>&1
 native_s=$(($(date +%s) - start))
 web=$(play --query '?autoplay=1-2:fast:shots:png&seed=7&res=540x960' --shots "$work/web" --timeout 1200 --size 412x915)
