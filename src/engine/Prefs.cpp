@@ -310,6 +310,21 @@ void Prefs::DeleteKey(const std::string& key) { S().values.erase(key); }
 
 void Prefs::DeleteAll() { S().values.clear(); }
 
+std::optional<std::string> Prefs::LastGood(const std::string& key) {
+  if (S().folder.empty()) return std::nullopt;
+  std::map<std::string, std::string> last;
+  std::string why;
+  Outcome got = LoadFile(LastGoodPath(), last, why);
+  if (got != Outcome::Whole && got != Outcome::Partial) return std::nullopt;
+  auto it = last.find(key);
+  if (it == last.end()) return std::nullopt;
+  return std::move(it->second);
+}
+
+std::string Prefs::LastGoodFile() { return LastGoodPath(); }
+
+void Prefs::KeepLastGood() { DiskGood() = false; }
+
 bool Prefs::Save() {
   const std::string& folder = S().folder;
   if (folder.empty()) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -31,6 +32,14 @@ class Prefs {
   static void SetString(const std::string& key, const std::string& value);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
+
+  // The last good copy. LastGood reads `key` from "prefs.json.last" as it is on disk now;
+  // nothing when there is no copy or no such entry. KeepLastGood is for a caller that found a
+  // value on disk it could not use: the file that holds it must not become the last good copy,
+  // so the next Save leaves the copy alone (the Save after that keeps one as usual).
+  static std::optional<std::string> LastGood(const std::string& key);
+  static std::string LastGoodFile();
+  static void KeepLastGood();
 
   // Writes the store to disk atomically; false (and logged) on failure, the old file intact.
   static bool Save();
