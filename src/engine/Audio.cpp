@@ -381,9 +381,14 @@ struct Result {
 // may run off the main thread.
 std::optional<AudioClip::Pcm> DecodeFile(const std::string& path, std::string& why) {
   std::optional<std::vector<uint8_t>> bytes = ReadFile(path);
-  if (!bytes) return std::nullopt;
-  if (bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4)) return DecodeVorbis(*bytes, why);
-  return ParseWav(*bytes, why);
+  if (!bytes) {
+    if (Files::Exists(path)) why = "cannot read the file";
+    return std::nullopt;
+  }
+  // The name says what the file should be; only a file of neither kind is told by its bytes.
+  bool ogg = path.ends_with(".ogg") ||
+             (!path.ends_with(".wav") && bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4));
+  return ogg ? DecodeVorbis(*bytes, why) : ParseWav(*bytes, why);
 }
 
 // Decodes clips asked for ahead of time on one thread of its own, so a first play or a new
