@@ -43,6 +43,8 @@ class Prefs {
 
   // Writes the store to disk atomically; false (and logged) on failure, the old file intact.
   static bool Save();
+  // The log line of the last Save that failed, "" when none has.
+  static const std::string& LastError();
   // Called after every Save that replaced the file (the web build then copies the folder to
   // the browser's storage).
   static inline std::function<void()> onSaved;

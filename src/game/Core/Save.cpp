@@ -273,6 +273,8 @@ int Save::TotalStars() {
 }
 
 void Save::Load() {
+  failedWrites = 0;
+  lastWriteError.clear();
   std::string text = Prefs::GetString(Key);
   Reading now;
   if (!text.empty()) now = Read(text);
@@ -320,6 +322,10 @@ void Save::Write() {
   if (!ok && !unsaved) Log::Warning("[Save] record not written; trying again at the next save");
   if (ok && unsaved) Log::Info("[Save] record written again");
   unsaved = !ok;
+  if (!ok) {
+    failedWrites++;
+    lastWriteError = Prefs::LastError();
+  }
 }
 
 void Save::Reset() {

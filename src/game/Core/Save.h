@@ -72,6 +72,9 @@ class Save {
   static void Write();
   // The last Write could not reach the disk.
   static bool Unsaved() { return unsaved; }
+  // Writes that could not reach the disk since the record was loaded, and why the last did not.
+  static int FailedWrites() { return failedWrites; }
+  static const std::string& LastWriteError() { return lastWriteError; }
   // Deletes the stored record and loads a fresh one; stores nothing until the next Write.
   static void Reset();
 
@@ -94,4 +97,6 @@ class Save {
 
   static inline std::optional<SaveData> d;
   static inline bool unsaved = false;
+  static inline int failedWrites = 0;
+  static inline std::string lastWriteError;
 };
