@@ -94,7 +94,10 @@ TEST_F(CommandLine, BadFlagsGiveUsageAndExitCodeTwo) {
                                                          {"--insets", "a,b"},
                                                          {"--seed", "x"},
                                                          {"--level", "0"},
-                                                         {"--level", "17"}}) {
+                                                         {"--level", "17"},
+                                                         {"--help", "--bogus"},
+                                                         {"--bogus", "--help"},
+                                                         {"--help", "--level", "0"}}) {
     EXPECT_EQ(RunGame(args, dir), 2) << args[0];
   }
   EXPECT_EQ(RunGame({"--help"}, dir), 0);
@@ -146,7 +149,11 @@ TEST_F(CommandLine, MalformedValuesNameTheFlagAndExitTwoAtOnce) {
       {"--seed", "-1"},
       {"--seed", "4294967296"},
       {"--level", "1.5"},
+      {"--autoplay", "01"},
       {"--shot", ""},
+      {"--shot", "x.bmp"},
+      {"--shot", "x"},
+      {"--shot", "/no/such/folder/x.png"},
       {"--out", ""},
       {"--frames"},
   };
@@ -164,10 +171,16 @@ TEST_F(CommandLine, MalformedValuesNameTheFlagAndExitTwoAtOnce) {
 }
 
 TEST_F(CommandLine, UnwritableScreenshotOrReportExitsNonZero) {
-  std::string full = FullDevice(dir / "dev");
-  if (!full.empty()) EXPECT_NE(RunGame({"--frames", "3", "--shot", full}, dir), 0) << "a full disk";
-  EXPECT_NE(RunGame({"--frames", "3", "--shot", (dir / "no" / "such" / "x.png").string()}, dir), 0);
   fs::path err = dir / "err.txt";
+  std::string full = FullDevice(dir / "dev");
+  if (!full.empty()) {
+    fs::path shot = dir / "full.png";
+    fs::create_symlink(full, shot);
+    EXPECT_EQ(RunGame({"--frames", "3", "--shot", shot.string()}, dir, err), 1) << "a full disk";
+    EXPECT_NE(ReadAll(err).find("lunchbox: --shot: could not write " + shot.string() + ": "),
+              std::string::npos)
+        << ReadAll(err);
+  }
   fs::path data = dir / "data";
   EXPECT_EQ(RunGame({"--autoplay", "1", "--out", "/dev/null/autoplay"}, data, err, 20), 1);
   EXPECT_EQ(FirstLine(err).rfind("lunchbox: --out: ", 0), 0u) << FirstLine(err);
