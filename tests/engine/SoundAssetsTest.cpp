@@ -26,8 +26,7 @@ namespace {
 
 const fs::path AudioDir = fs::path(LUNCHBOX_TEST_RES) / "QM/Audio";
 // The list is a source of the build; this file is tests/engine/SoundAssetsTest.cpp.
-const fs::path ListPath =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets/audio/sounds.json";
+const fs::path ListPath = fs::path(LUNCHBOX_SOURCE_DIR) / "assets/audio/sounds.json";
 
 struct Sound {
   std::string id;
