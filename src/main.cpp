@@ -2,11 +2,13 @@
 // display), creates the bootstrap node with the main camera and the Game, and runs frames.
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +76,15 @@ bool ParsePair(std::string_view s, char sep, int& a, int& b, int lo) {
   return a >= lo && b >= lo && a <= MaxSide && b <= MaxSide;
 }
 
+// Whether `s` ends with one of `exts`, in any letter case.
+bool EndsWithAny(std::string_view s, std::initializer_list<std::string_view> exts) {
+  return std::any_of(exts.begin(), exts.end(), [&](std::string_view e) {
+    return s.size() >= e.size() &&
+           std::equal(e.begin(), e.end(), s.end() - long(e.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  });
+}
+
 // A usage error: one line naming the flag, then the usage text; exit code 2.
 std::nullopt_t Usage(int& exitCode, const std::string& message) {
   std::fprintf(stderr, "lunchbox: %s\n%s", message.c_str(), kUsage);
@@ -94,9 +105,19 @@ std::string CheckValue(std::string_view flag, std::string_view v, Options& o) {
     o.insets = {float(t), float(b)};
   } else if (flag == "--frames") {
     if (!ParseNumber(v, o.frames) || o.frames <= 0) return "expects a positive number of frames";
-  } else if (flag == "--shot" || flag == "--out") {
+  } else if (flag == "--shot") {
     if (v.empty()) return "expects a path";
-    (flag == "--shot" ? o.shot : o.out) = std::string(v);
+    // The picture is encoded by its file's extension; anything else would be a PNG misnamed.
+    if (!EndsWithAny(v, {".png", ".jpg", ".jpeg"}))
+      return "'" + std::string(v) + "': writes .png or .jpg (.jpeg) files only";
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(v).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return "'" + std::string(v) + "': no folder " + folder.string();
+    o.shot = std::string(v);
+  } else if (flag == "--out") {
+    if (v.empty()) return "expects a path";
+    o.out = std::string(v);
   } else if (flag == "--seed") {
     uint32_t seed = 0;
     if (!ParseNumber(v, seed)) return "expects a number 0..4294967295";
@@ -120,12 +141,13 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
   constexpr std::string_view Valued[] = {"--res",  "--insets", "--frames",   "--shot",
                                          "--seed", "--level",  "--autoplay", "--out"};
   Options o;
+  bool help = false;
   for (int i = 1; i < argc; i++) {
     std::string_view a = argv[i];
+    // Help is shown once every other flag has been checked: a mistake beside it is still named.
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      exitCode = 0;
-      return std::nullopt;
+      help = true;
+      continue;
     }
     if (a == "--dev") {
       o.dev = true;
@@ -136,6 +158,11 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
     if (i + 1 >= argc) return Usage(exitCode, std::string(a) + ": missing value");
     std::string why = CheckValue(a, argv[++i], o);
     if (!why.empty()) return Usage(exitCode, std::string(a) + ": " + why);
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    exitCode = 0;
+    return std::nullopt;
   }
   if (o.insets != Vec2{} && !o.res) return Usage(exitCode, "--insets: needs --res");
   if (o.res && o.insets.x + o.insets.y >= float(o.res->y))
@@ -236,10 +263,13 @@ int main(int argc, char** argv) {
   eng::App::afterRender = [&] {
     framesRun++;
     if (!opt->shot.empty() && framesRun == opt->frames) {
-      if (eng::Graphics::Screenshot(*cam, opt->shot))
+      std::string why;
+      if (eng::Graphics::Screenshot(*cam, opt->shot, 90, &why)) {
         std::printf("screenshot: %s\n", opt->shot.c_str());
-      else
+      } else {
+        std::fprintf(stderr, "lunchbox: --shot: could not write %s: %s\n", opt->shot.c_str(), why.c_str());
         exitCode = 1;
+      }
     }
   };
   eng::App::Run(opt->frames);

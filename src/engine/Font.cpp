@@ -31,10 +31,16 @@ bool ReadGlyph(const nlohmann::json& j, int atlasW, int atlasH, Glyph& g) {
 
 }  // namespace
 
-std::shared_ptr<Font> Font::Load(const std::string& basePath) {
-  auto bytes = Files::Read(basePath + ".json");
-  if (!bytes) return nullptr;
+std::shared_ptr<Font> Font::Load(const std::string& basePath, std::string* failed) {
+  std::string file = basePath + ".json";
+  auto fail = [&](const std::string& why) -> std::shared_ptr<Font> {
+    if (failed) *failed = Files::Exists(file) ? file + " (unreadable: " + why + ")" : file;
+    return nullptr;
+  };
+  auto bytes = Files::Read(file);
+  if (!bytes) return fail("cannot read the file");
   auto font = std::make_shared<Font>();
+  int atlasW = 0, atlasH = 0;
   try {
     auto j = nlohmann::json::parse(*bytes);
     font->name = j.at("name").get<std::string>();
@@ -43,29 +49,34 @@ std::shared_ptr<Font> Font::Load(const std::string& basePath) {
     font->ascender = j.at("ascender").get<float>();
     font->descender = j.at("descender").get<float>();
     font->lineHeight = j.at("lineHeight").get<float>();
-    const int atlasW = j.at("atlasW").get<int>(), atlasH = j.at("atlasH").get<int>();
-    if (font->emPx <= 0 || atlasW <= 0 || atlasH <= 0) return nullptr;
+    atlasW = j.at("atlasW").get<int>();
+    atlasH = j.at("atlasH").get<int>();
+    if (font->emPx <= 0 || atlasW <= 0 || atlasH <= 0) return fail("sizes out of range");
 
     for (const auto& jg : j.at("glyphs")) {
       Glyph g;
-      if (!ReadGlyph(jg, atlasW, atlasH, g)) return nullptr;
+      if (!ReadGlyph(jg, atlasW, atlasH, g)) return fail("a glyph outside its atlas");
       font->glyphs[g.code] = g;
     }
     if (j.contains("kern"))
       for (const auto& k : j["kern"])
         font->kerning[PairKey(k.at(0).get<uint32_t>(), k.at(1).get<uint32_t>())] = k.at(2).get<float>();
-
-    // The rects were measured on a page of atlasW x atlasH; any other image is not this font's.
-    // Only drawn, and only its distances (alpha) are read: no CPU copy once uploaded, and
-    // one byte a pixel on the GPU.
-    TextureOptions opt;
-    opt.keepPixels = false;
-    opt.alphaOnly = true;
-    font->atlas = Texture::Load(basePath + ".png", opt);
-    if (!font->atlas || font->atlas->Width() != atlasW || font->atlas->Height() != atlasH) return nullptr;
-  } catch (const std::exception&) {
-    return nullptr;
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
+
+  // The rects were measured on a page of atlasW x atlasH; any other image is not this font's.
+  // Only drawn, and only its distances (alpha) are read: no CPU copy once uploaded, and
+  // one byte a pixel on the GPU.
+  file = basePath + ".png";
+  TextureOptions opt;
+  opt.keepPixels = false;
+  opt.alphaOnly = true;
+  std::string why;
+  font->atlas = Texture::Load(file, opt, &why);
+  if (!font->atlas) return fail(why);
+  if (font->atlas->Width() != atlasW || font->atlas->Height() != atlasH)
+    return fail("not " + std::to_string(atlasW) + " x " + std::to_string(atlasH) + " pixels");
   return font;
 }
 

@@ -1033,7 +1033,7 @@ std::vector<uint8_t> Graphics::ReadPixels(int x, int y, int w, int h) {
   return flipped;
 }
 
-bool Graphics::Screenshot(const Camera& cam, const std::string& path, int jpegQuality) {
+bool Graphics::Screenshot(const Camera& cam, const std::string& path, int jpegQuality, std::string* why) {
   int w = cam.PixelWidth(), h = cam.PixelHeight();
   glBindFramebuffer(GL_FRAMEBUFFER, cam.target ? cam.target->Framebuffer() : 0);
   std::vector<uint8_t> px = ReadPixels(0, 0, w, h);
@@ -1058,8 +1058,11 @@ bool Graphics::Screenshot(const Camera& cam, const std::string& path, int jpegQu
   bool written = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
   if (f && std::fclose(f) != 0) written = false;
   if (!written) {
-    Log::Error("[Gfx] could not write screenshot " + path +
-               (errno ? ": " + std::string(std::strerror(errno)) : ""));
+    std::string reason = !ok     ? "the picture could not be encoded"
+                         : errno ? std::strerror(errno)
+                                 : "write failed";
+    if (why) *why = reason;
+    Log::Error("[Gfx] could not write screenshot " + path + ": " + reason);
     if (f) std::remove(path.c_str());
   }
   return written;

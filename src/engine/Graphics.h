@@ -67,8 +67,9 @@ class Graphics {
   // Reads RGBA pixels of the current framebuffer, top row first (image order).
   static std::vector<uint8_t> ReadPixels(int x, int y, int w, int h);
   // Writes a screenshot of the framebuffer of `cam` (its target, or the screen) as PNG, or
-  // JPEG when the name ends in .jpg/.jpeg. False (and logged) on failure.
-  static bool Screenshot(const Camera& cam, const std::string& path, int jpegQuality = 90);
+  // JPEG when the name ends in .jpg/.jpeg. False (and logged, and why when asked) on failure.
+  static bool Screenshot(const Camera& cam, const std::string& path, int jpegQuality = 90,
+                         std::string* why = nullptr);
   // Largest side in pixels of a render target this GPU allocates (texture and depth buffer).
   static int MaxTargetSide();
 };

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 struct Store {
   std::string folder;
   std::map<std::string, std::string> values;
+  std::string lastError;  // of the last Save that failed
 };
 
 Store& S() {
@@ -40,6 +41,12 @@ std::string FilePath() { return S().folder + "/prefs.json"; }
 std::string LastGoodPath() { return FilePath() + ".last"; }
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+// A reason a Save fails: logged, and kept for LastError.
+void SaveProblem(const std::string& line) {
+  S().lastError = "[Prefs] " + line;
+  Log::Warning(S().lastError);
+}
 
 // The set-aside copies are prefs.json.bad.1, .2, ...; the highest number is the newest.
 std::vector<std::pair<int, fs::path>> SetAsideFiles() {
@@ -252,7 +259,7 @@ std::string Serialise() {
 bool WriteDurably(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    Log::Warning("[Prefs] cannot create " + path + ": " + ErrnoText());
+    SaveProblem("cannot create " + path + ": " + ErrnoText());
     return false;
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
@@ -262,7 +269,7 @@ bool WriteDurably(const std::string& path, const std::string& text) {
     ok = false;
     why = ErrnoText();
   }
-  if (!ok) Log::Warning("[Prefs] cannot write " + path + ": " + why);
+  if (!ok) SaveProblem("cannot write " + path + ": " + why);
   return ok;
 }
 
@@ -270,11 +277,11 @@ bool WriteDurably(const std::string& path, const std::string& text) {
 bool SyncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    Log::Warning("[Prefs] cannot open " + folder + ": " + ErrnoText());
+    SaveProblem("cannot open " + folder + ": " + ErrnoText());
     return false;
   }
   bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-  if (!ok) Log::Warning("[Prefs] cannot sync " + folder + ": " + ErrnoText());
+  if (!ok) SaveProblem("cannot sync " + folder + ": " + ErrnoText());
   ::close(fd);
   return ok;
 }
@@ -310,18 +317,35 @@ void Prefs::DeleteKey(const std::string& key) { S().values.erase(key); }
 
 void Prefs::DeleteAll() { S().values.clear(); }
 
+std::optional<std::string> Prefs::LastGood(const std::string& key) {
+  if (S().folder.empty()) return std::nullopt;
+  std::map<std::string, std::string> last;
+  std::string why;
+  Outcome got = LoadFile(LastGoodPath(), last, why);
+  if (got != Outcome::Whole && got != Outcome::Partial) return std::nullopt;
+  auto it = last.find(key);
+  if (it == last.end()) return std::nullopt;
+  return std::move(it->second);
+}
+
+std::string Prefs::LastGoodFile() { return LastGoodPath(); }
+
+const std::string& Prefs::LastError() { return S().lastError; }
+
+void Prefs::KeepLastGood() { DiskGood() = false; }
+
 bool Prefs::Save() {
   const std::string& folder = S().folder;
   if (folder.empty()) {
-    Log::Warning("[Prefs] save before Open: nowhere to write");
+    SaveProblem("save before Open: nowhere to write");
     return false;
   }
 
   // A file over the cap would be set aside unread at the next start; keep the one on disk.
   std::string text = Serialise();
   if (text.size() > size_t(MaxFileSize)) {
-    Log::Warning("[Prefs] store of " + std::to_string(text.size()) + " bytes is over the cap of " +
-                 std::to_string(MaxFileSize) + "; not written");
+    SaveProblem("store of " + std::to_string(text.size()) + " bytes is over the cap of " +
+                std::to_string(MaxFileSize) + "; not written");
     return false;
   }
 
@@ -350,7 +374,7 @@ bool Prefs::Save() {
     }
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    Log::Warning("[Prefs] cannot replace " + path + ": " + ErrnoText());
+    SaveProblem("cannot replace " + path + ": " + ErrnoText());
     std::remove(tmp.c_str());
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -32,8 +33,18 @@ class Prefs {
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
 
+  // The last good copy. LastGood reads `key` from "prefs.json.last" as it is on disk now;
+  // nothing when there is no copy or no such entry. KeepLastGood is for a caller that found a
+  // value on disk it could not use: the file that holds it must not become the last good copy,
+  // so the next Save leaves the copy alone (the Save after that keeps one as usual).
+  static std::optional<std::string> LastGood(const std::string& key);
+  static std::string LastGoodFile();
+  static void KeepLastGood();
+
   // Writes the store to disk atomically; false (and logged) on failure, the old file intact.
   static bool Save();
+  // The log line of the last Save that failed, "" when none has.
+  static const std::string& LastError();
   // Called after every Save that replaced the file (the web build then copies the folder to
   // the browser's storage).
   static inline std::function<void()> onSaved;

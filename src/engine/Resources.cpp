@@ -37,6 +37,7 @@ struct State {
   std::vector<std::string> pageFiles;
   // Pages live as long as a sprite of theirs does: what is resident follows what is used.
   std::vector<std::weak_ptr<Texture>> pages;
+  std::vector<char> pageFailed;  // read and found missing or unreadable
   std::map<std::string, AtlasEntry> sprites;
   // Shared shapes with copies on other pages: their keys by copy id, and per page the copies
   // it holds (top-left origin), the original's own place among them.
@@ -75,7 +76,7 @@ class Decoder {
       std::lock_guard lock(mutex_);
       if (workers_ && threads_.empty())
         for (int i = 0; i < Workers; i++) threads_.emplace_back([this] { Work(); });
-      jobs_.push_back({std::move(tex), std::move(path), {}});
+      jobs_.push_back({std::move(tex), std::move(path), {}, {}});
     }
     pending_++;
     wake_.notify_one();
@@ -102,6 +103,8 @@ class Decoder {
       done_.pop_front();
     }
     if (auto t = j.tex.lock()) {
+      // A page that does not decode stays empty: its sprites draw nothing, and it is named.
+      if (j.pixels.empty() && t->IsPending()) Resources::NoteMissing(j.path + " (unreadable: " + j.why + ")");
       t->Fill(std::move(j.pixels));
       if (upload && !t->UploadPart(partBytes)) {
         uploading_ = t;
@@ -132,6 +135,7 @@ class Decoder {
     std::weak_ptr<Texture> tex;
     std::string path;
     std::vector<uint8_t> pixels;
+    std::string why;  // when pixels is empty
   };
 
   void Work() {
@@ -154,7 +158,7 @@ class Decoder {
     // A texture nobody holds any more is not worth decoding.
     if (!job.tex.expired()) {
       int w = 0, h = 0;
-      job.pixels = Texture::Decode(job.path, w, h);
+      job.pixels = Texture::Decode(job.path, w, h, &job.why);
     }
   }
 
@@ -205,11 +209,11 @@ bool ImageSize(const std::string& path, int& w, int& h) {
   return head && stbi_info_from_memory(head->data(), int(head->size()), &w, &h, &n);
 }
 
-std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt) {
+std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt, std::string& why) {
   int w = 0, h = 0;
   if (!gAsync || !ImageSize(path, w, h)) {
     auto t0 = std::chrono::steady_clock::now();
-    auto t = Texture::Load(path, opt);
+    auto t = Texture::Load(path, opt, &why);
     if (Resources::onDecodeInFrame)
       Resources::onDecodeInFrame(
           path, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -308,14 +312,15 @@ void LoadManifest() {
   if (s.manifestLoaded) return;
   s.manifestLoaded = true;
   std::string path = Resources::PathOf("QM/Art/atlas", ".json");
-  // No manifest is a layout of its own (loose files only); one that cannot be read is not.
-  if (!Exists(path)) return;
+  // Without a manifest only loose files load; a baked folder always has one, so it is named.
+  if (!Exists(path)) return Resources::NoteMissing(path);
   auto bytes = Files::Read(path);
   if (!bytes) return Resources::NoteMissing(path + " (unreadable)");
   try {
     auto j = nlohmann::json::parse(*bytes);
     for (auto& p : j.at("pages")) s.pageFiles.push_back(p.get<std::string>());
     s.pages.resize(s.pageFiles.size());
+    s.pageFailed.assign(s.pageFiles.size(), 0);
     int dropped = 0;
     std::string first;
     for (auto& [key, v] : j.at("sprites").items()) {
@@ -330,7 +335,7 @@ void LoadManifest() {
                    " sprite(s) with bad numbers left out (first " + first + ")");
     ReadCopies(j);
   } catch (const std::exception& ex) {
-    Log::Error(std::string("[Resources] bad atlas manifest: ") + ex.what());
+    Resources::NoteMissing(path + " (unreadable: " + ex.what() + ")");
     s.sprites.clear();
   }
 }
@@ -373,10 +378,14 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
     if (it != s.sprites.end()) {
       const AtlasEntry& e = it->second;
       std::shared_ptr<Texture> page = s.pages[e.page].lock();
-      if (!page) {
-        page = LoadPage(S().root + "/QM/Art/" + s.pageFiles[e.page], PageOptions());
+      if (!page && !s.pageFailed[e.page]) {
+        std::string path = S().root + "/QM/Art/" + s.pageFiles[e.page], why;
+        page = LoadPage(path, PageOptions(), why);
         if (page) GiveCopies(*page, e.page);
         s.pages[e.page] = page;
+        // Named once; its other sprites are missing without decoding it again.
+        if (!page) NoteMissing(path + (Exists(path) ? " (unreadable: " + why + ")" : ""));
+        s.pageFailed[e.page] = !page;
       }
       if (!page) return nullptr;
       // The manifest counts rows from the top; textures from the bottom.
@@ -398,6 +407,11 @@ int Resources::CopyOf(const std::string& key) {
   LoadManifest();
   const std::string prefix = "QM/Art/";
   return key.rfind(prefix, 0) == 0 ? CopyId(key.substr(prefix.size())) : -1;
+}
+
+bool Resources::HasAtlas() {
+  LoadManifest();
+  return !S().sprites.empty();
 }
 
 bool Resources::HasSprite(const std::string& key) {
@@ -464,9 +478,9 @@ int Resources::PagesResident() {
 }
 
 std::shared_ptr<Font> Resources::LoadFont(const std::string& key) {
-  std::string base = S().root + "/" + key;
-  auto font = Font::Load(base);
-  if (!font) NoteMissing(Exists(base + ".json") ? base + ".json/.png (unreadable)" : base + ".json");
+  std::string failed;
+  auto font = Font::Load(S().root + "/" + key, &failed);
+  if (!font) NoteMissing(failed);
   return font;
 }
 
@@ -505,6 +519,7 @@ void Resources::Unload() {
   s.manifestLoaded = false;
   s.pageFiles.clear();
   s.pages.clear();
+  s.pageFailed.clear();
   s.sprites.clear();
   s.copyKeys.clear();
   s.pageCopies.clear();

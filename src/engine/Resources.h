@@ -35,6 +35,8 @@ class Resources {
 
   // Loads a sprite; its atlas page is decoded when no live sprite of that page is left.
   static std::shared_ptr<Sprite> LoadSprite(const std::string& key);
+  // The atlas manifest was read and lists at least one sprite.
+  static bool HasAtlas();
   // Whether a sprite exists, and its size in world units at scale 1, answered from the
   // manifest (or a loose file's header) without decoding anything.
   static bool HasSprite(const std::string& key);

@@ -27,25 +27,42 @@ size_t GpuBytes(int w, int h, const TextureOptions& opt) {
 #if defined(LUNCHBOX_SPNG)
 namespace {
 
+std::string PngError(int err) {
+  return std::string(spng_strerror(err)) + (err == SPNG_IO_EOF ? " (the file is cut short)" : "");
+}
+
 // A PNG decoded row by row straight into its place, bottom row first: the only large block
 // is the result itself (stb holds the inflated file and a second copy of the image at once).
-// Empty when spng cannot read it.
-std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& w, int& h) {
+// Empty when spng cannot read it, with `why`.
+std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& w, int& h, std::string& why) {
   std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
   spng_ihdr ihdr{};
   size_t size = 0;
-  if (!ctx || spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) || spng_get_ihdr(ctx.get(), &ihdr) ||
-      ihdr.height == 0 || ihdr.width > size_t(INT32_MAX) / 4 || ihdr.height > size_t(INT32_MAX) ||
-      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
+  int err = !ctx ? SPNG_EMEM : spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
+  if (!err) err = spng_get_ihdr(ctx.get(), &ihdr);
+  if (!err && (ihdr.height == 0 || ihdr.width > size_t(INT32_MAX) / 4 || ihdr.height > size_t(INT32_MAX))) {
+    why = "image size out of range";
     return {};
-  if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+  }
+  if (!err) err = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
+  if (!err)
+    err =
+        spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+  if (err) {
+    why = PngError(err);
     return {};
+  }
   std::vector<uint8_t> px(size);
   size_t row = size / ihdr.height;
-  int err = 0;
   for (spng_row_info info{}; !err && !spng_get_row_info(ctx.get(), &info);)
     err = spng_decode_row(ctx.get(), &px[size_t(ihdr.height - 1 - info.row_num) * row], row);
-  if (err != SPNG_EOI) return {};
+  // NOTE: every row can be there while the file still ends early (its end cut off); spng only
+  // says so when it reads on past the image data.
+  if (err == SPNG_EOI) err = spng_decode_chunks(ctx.get());
+  if (err) {
+    why = PngError(err);
+    return {};
+  }
   w = int(ihdr.width);
   h = int(ihdr.height);
   return px;
@@ -54,20 +71,44 @@ std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& w, int& h
 }  // namespace
 #endif
 
-std::vector<uint8_t> Texture::Decode(const std::string& path, int& w, int& h) {
+namespace {
+
+// The pixels of a PNG or JPEG file, or empty with `why`.
+std::vector<uint8_t> DecodeFile(const std::string& path, int& w, int& h, std::string& why) {
   auto bytes = Files::Read(path);
-  if (!bytes || bytes->size() > size_t(INT32_MAX)) return {};
+  if (!bytes) {
+    why = Files::Exists(path) ? "cannot read the file" : "no such file";
+    return {};
+  }
+  if (bytes->size() > size_t(INT32_MAX)) {
+    why = "larger than 2 GB";
+    return {};
+  }
 #if defined(LUNCHBOX_SPNG)
+  // A PNG is spng's to judge: stb would take some damaged ones for pictures.
   static constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes->size() >= 8 && std::equal(PngSignature, PngSignature + 8, bytes->begin()))
-    if (auto px = DecodePng(*bytes, w, h); !px.empty()) return px;
+    return DecodePng(*bytes, w, h, why);
 #endif
   int n = 0;
   stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &n, 4);
-  if (!data) return {};
+  if (!data) {
+    const char* reason = stbi_failure_reason();
+    why = std::string("not an image that reads") + (reason ? std::string(" (") + reason + ")" : "");
+    return {};
+  }
   std::vector<uint8_t> px(data, data + size_t(w) * h * 4);
   stbi_image_free(data);
+  return px;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Texture::Decode(const std::string& path, int& w, int& h, std::string* why) {
+  std::string reason;
+  std::vector<uint8_t> px = DecodeFile(path, w, h, reason);
+  if (px.empty() && why) *why = reason;
   return px;
 }
 
@@ -87,9 +128,9 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, std::vector<uint
   return t;
 }
 
-std::shared_ptr<Texture> Texture::Load(const std::string& path, TextureOptions opt) {
+std::shared_ptr<Texture> Texture::Load(const std::string& path, TextureOptions opt, std::string* why) {
   int w = 0, h = 0;
-  std::vector<uint8_t> px = Decode(path, w, h);
+  std::vector<uint8_t> px = Decode(path, w, h, why);
   if (px.empty()) return nullptr;
   auto t = Create(w, h, std::move(px), opt);
   t->source_ = path;

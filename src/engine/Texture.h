@@ -37,14 +37,18 @@ class Texture {
   // `rgba` holds width * height * 4 bytes, bottom row first.
   static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
                                          TextureOptions opt = {});
-  // Loads a PNG or JPEG file (flipped so that row 0 is the bottom); null on failure.
-  static std::shared_ptr<Texture> Load(const std::string& path, TextureOptions opt = {});
+  // Loads a PNG or JPEG file (flipped so that row 0 is the bottom); null on failure, with
+  // `why` when given.
+  static std::shared_ptr<Texture> Load(const std::string& path, TextureOptions opt = {},
+                                       std::string* why = nullptr);
   // A texture of `path` whose pixels are being decoded elsewhere: it draws nothing until Fill
   // gives it them (or a pixel is asked for, which decodes the file at once).
   static std::shared_ptr<Texture> Pending(const std::string& path, int width, int height,
                                           TextureOptions opt = {});
-  // Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure. Any thread.
-  static std::vector<uint8_t> Decode(const std::string& path, int& width, int& height);
+  // Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure, with `why` when
+  // given. A PNG cut short anywhere, its end included, is a failure. Any thread.
+  static std::vector<uint8_t> Decode(const std::string& path, int& width, int& height,
+                                     std::string* why = nullptr);
   ~Texture();
 
   int Width() const { return width_; }

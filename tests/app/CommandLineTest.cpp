@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,7 @@ namespace {
 
 // Runs the game with `args` and no display; returns its exit code (-1 when killed). Its
 // standard error goes to `err` when given. NOTE: an alarm ends a run that would not stop.
-int RunGame(std::vector<std::string> args, const fs::path& data, const fs::path& err = "/dev/null",
-            unsigned seconds = 120) {
+pid_t StartGame(std::vector<std::string> args, const fs::path& data, const fs::path& err, unsigned seconds) {
   pid_t pid = fork();
   if (pid == 0) {
     unsetenv("DISPLAY");
@@ -35,9 +36,38 @@ int RunGame(std::vector<std::string> args, const fs::path& data, const fs::path&
     execv(LUNCHBOX_BIN, argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// The exit code of a game started by StartGame (-1 when killed).
+int Wait(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunGame(std::vector<std::string> args, const fs::path& data, const fs::path& err = "/dev/null",
+            unsigned seconds = 120) {
+  return Wait(StartGame(std::move(args), data, err, seconds));
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A copy of the baked resources made of links, with the file `damaged` (under QM/) replaced by
+// what `damage` writes there (nothing: the file is gone).
+void DamagedResources(const fs::path& res, const std::string& damaged, const std::string& damage) {
+  const fs::path from = fs::path(LUNCHBOX_TEST_RES) / "QM";
+  for (const auto& e : fs::recursive_directory_iterator(from)) {
+    fs::path rel = fs::relative(e.path(), from);
+    if (e.is_directory())
+      fs::create_directories(res / "QM" / rel);
+    else if (rel != damaged)
+      fs::create_symlink(e.path(), res / "QM" / rel);
+  }
+  if (!damage.empty()) std::ofstream(res / "QM" / damaged, std::ios::binary) << damage;
 }
 
 std::string FirstLine(const fs::path& file) {
@@ -64,7 +94,10 @@ TEST_F(CommandLine, BadFlagsGiveUsageAndExitCodeTwo) {
                                                          {"--insets", "a,b"},
                                                          {"--seed", "x"},
                                                          {"--level", "0"},
-                                                         {"--level", "17"}}) {
+                                                         {"--level", "17"},
+                                                         {"--help", "--bogus"},
+                                                         {"--bogus", "--help"},
+                                                         {"--help", "--level", "0"}}) {
     EXPECT_EQ(RunGame(args, dir), 2) << args[0];
   }
   EXPECT_EQ(RunGame({"--help"}, dir), 0);
@@ -116,7 +149,11 @@ TEST_F(CommandLine, MalformedValuesNameTheFlagAndExitTwoAtOnce) {
       {"--seed", "-1"},
       {"--seed", "4294967296"},
       {"--level", "1.5"},
+      {"--autoplay", "01"},
       {"--shot", ""},
+      {"--shot", "x.bmp"},
+      {"--shot", "x"},
+      {"--shot", "/no/such/folder/x.png"},
       {"--out", ""},
       {"--frames"},
   };
@@ -127,17 +164,23 @@ TEST_F(CommandLine, MalformedValuesNameTheFlagAndExitTwoAtOnce) {
     fs::path err = dir / "err.txt";
     EXPECT_EQ(RunGame(args, dir, err, 20), 2);
     // The flag named is the last one given, the one whose value is wrong.
-    std::string flag = args[args.size() > 2 ? 2 : 0];
+    const std::string& flag = args[args.size() > 2 ? 2 : 0];
     std::string line = FirstLine(err);
     EXPECT_EQ(line.rfind("lunchbox: " + flag + ": ", 0), 0u) << line;
   }
 }
 
 TEST_F(CommandLine, UnwritableScreenshotOrReportExitsNonZero) {
-  std::string full = FullDevice(dir / "dev");
-  if (!full.empty()) EXPECT_NE(RunGame({"--frames", "3", "--shot", full}, dir), 0) << "a full disk";
-  EXPECT_NE(RunGame({"--frames", "3", "--shot", (dir / "no" / "such" / "x.png").string()}, dir), 0);
   fs::path err = dir / "err.txt";
+  std::string full = FullDevice(dir / "dev");
+  if (!full.empty()) {
+    fs::path shot = dir / "full.png";
+    fs::create_symlink(full, shot);
+    EXPECT_EQ(RunGame({"--frames", "3", "--shot", shot.string()}, dir, err), 1) << "a full disk";
+    EXPECT_NE(ReadAll(err).find("lunchbox: --shot: could not write " + shot.string() + ": "),
+              std::string::npos)
+        << ReadAll(err);
+  }
   fs::path data = dir / "data";
   EXPECT_EQ(RunGame({"--autoplay", "1", "--out", "/dev/null/autoplay"}, data, err, 20), 1);
   EXPECT_EQ(FirstLine(err).rfind("lunchbox: --out: ", 0), 0u) << FirstLine(err);
@@ -164,4 +207,50 @@ TEST_F(CommandLine, ARunWithAMissingFontFailsAndItsReportCountsMissingFiles) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "FAIL font missing: QM/Fonts/LilitaOne SDF"), lines.end());
   EXPECT_EQ(lines.back().rfind("missing resources: 2 (", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find("LilitaOne SDF.json"), std::string::npos) << lines.back();
+}
+
+// Level 1 plays through on a resource folder that lost a page, a box table or the disk that
+// keeps its saves; none of those runs may pass, and each names what went wrong.
+TEST_F(CommandLine, ARunOnDamagedFilesOrADiskThatKeepsNothingFails) {
+  const std::string page = ReadAll(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/page1.png");
+  std::string noise(page.size(), '\0');
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = char((i * 2654435761u) >> 13);
+  struct Case {
+    const char* name;
+    std::string file, damage;  // under QM/; no damage: the file is gone
+    std::string fail;          // what the FAIL line names
+  };
+  std::vector<Case> cases = {
+      {"page deleted", "Art/page1.png", "", "page1.png"},
+      {"page of random bytes", "Art/page1.png", noise, "page1.png (unreadable"},
+      {"page cut to half", "Art/page1.png", page.substr(0, page.size() / 2), "page1.png (unreadable"},
+      {"boxes table unreadable", "Data/boxes.json", "{\"boxes\": 7", "boxes.json (unreadable"},
+      {"saves on a full disk", "", "", "FAIL saves not written: "},
+  };
+  std::string full = FullDevice(dir / "dev");
+  if (full.empty()) cases.pop_back();
+  std::vector<pid_t> runs;
+  for (size_t i = 0; i < cases.size(); i++) {
+    fs::path at = dir / std::to_string(i);
+    fs::create_directories(at / "data");
+    if (cases[i].file.empty()) {
+      setenv("LUNCHBOX_RES", LUNCHBOX_TEST_RES, 1);
+      fs::create_symlink(full, at / "data" / "prefs.json.tmp");
+    } else {
+      DamagedResources(at / "res", cases[i].file, cases[i].damage);
+      setenv("LUNCHBOX_RES", (at / "res").c_str(), 1);
+    }
+    runs.push_back(StartGame({"--autoplay", "1:fast:notour", "--out", (at / "out").string()}, at / "data",
+                             at / "err.txt", 240));
+  }
+  unsetenv("LUNCHBOX_RES");
+  for (size_t i = 0; i < cases.size(); i++) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(Wait(runs[i]), 1);
+    std::string report = ReadAll(dir / std::to_string(i) / "out" / "report.txt");
+    size_t fail = report.find("FAIL ");
+    ASSERT_NE(fail, std::string::npos) << report;
+    std::string line = report.substr(fail, report.find('\n', fail) - fail);
+    EXPECT_NE(line.find(cases[i].fail), std::string::npos) << line;
+  }
 }

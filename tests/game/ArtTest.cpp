@@ -27,8 +27,10 @@ struct ArtTest : testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / ("art_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Art");
+    // No atlas pages: a loose file only (a missing manifest would be named as missing).
+    std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
     // A 200 x 100 pixel sprite: 2 x 1 world units at 100 pixels per unit.
-    std::vector<uint8_t> px(200 * 100 * 4, 255);
+    std::vector<uint8_t> px(size_t{200} * 100 * 4, 255);
     stbi_write_png((dir / "QM/Art/wide.png").c_str(), 200, 100, 4, px.data(), 200 * 4);
     eng::Resources::SetRoot(dir.string());
     Art::ClearCache();

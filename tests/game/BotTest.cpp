@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "Core/Ads.h"
 #include "Core/Pointer.h"
 #include "Core/Save.h"
+#include "FullDevice.h"
 #include "GL.h"
 #include "Level/Steps.h"
 #include "UI/Btn.h"
@@ -399,23 +401,52 @@ TEST_F(BotTest, LevelThatNeverFinishesTimesOutNamingItsStep) {
   }
 }
 
-// A step whose one action pauses the game, as the app going to the background would.
-struct PausingStep : ProbeStep {
-  BotAct Bot() override { return BotAct::Tap({0, -6, 0}); }
+// A step whose first two actions send the app to the background, where the shell pauses the
+// level; the app comes back 2 s later.
+struct BackgroundingStep : ProbeStep {
+  double backAt = -1;  // real time the app comes back, or -1
+  BotAct Bot() override { return worldTaps.size() < 3 ? BotAct::Tap({0, -6, 0}) : BotAct::Wait(); }
   void OnTapWorld(Vec3 p) override {
     ProbeStep::OnTapWorld(p);
-    L->Pause();
+    if (worldTaps.size() > 2) return;
+    Scene::NotifyAppPause(true);
+    L->AutoPause();
+    backAt = Time::realtime + 2;
   }
 };
 
-TEST_F(BotTest, PauseRightAfterAnActionStillEndsInATimeout) {
+// Brings the app back when the step says, noting whether the level was still paused then.
+struct Foreground : Component {
+  BackgroundingStep* step = nullptr;
+  LevelScreen* level = nullptr;
+  std::vector<bool> pausedWhenBack;
+  void Update() override {
+    if (step->backAt < 0 || Time::realtime < step->backAt) return;
+    step->backAt = -1;
+    pausedWhenBack.push_back(level->paused);
+    Scene::NotifyAppPause(false);
+  }
+};
+
+TEST_F(BotTest, ALevelPausedByTheAppIsResumedOnceTheAppIsBack) {
   Open(1);
-  PausingStep* step = Start(std::make_unique<PausingStep>());
+  BackgroundingStep* step = Start(std::make_unique<BackgroundingStep>());
+  auto* fg = Node::Create("fg")->Add<Foreground>();
+  fg->step = step;
+  fg->level = L;
   double took = Run(bot->PlayLevel(1), 450, 0.25f);
-  EXPECT_EQ(step->worldTaps.size(), 1u);
-  EXPECT_TRUE(L->paused);
+  EXPECT_EQ(step->worldTaps.size(), 3u) << "play went on after each pause";
+  EXPECT_EQ(fg->pausedWhenBack, (std::vector<bool>{true, true}))
+      << "nothing is pressed while the app is away";
+  EXPECT_FALSE(L->paused);
+  int resumed = 0;
+  for (size_t at = 0; (at = Bot::report.find("L1 paused by the app; resuming", at)) != std::string::npos;
+       at++)
+    resumed++;
+  EXPECT_EQ(resumed, 2) << Bot::report;
+  // A level that never ends still ends the run in a timeout, paused or not.
   EXPECT_NEAR(took, 420, 2.0);
-  EXPECT_EQ(Line(Bot::report, "FAIL "), "FAIL L1 timeout after 1 actions, step=PausingStep");
+  EXPECT_EQ(Line(Bot::report, "FAIL "), "FAIL L1 timeout after 3 actions, step=BackgroundingStep");
 }
 
 TEST_F(BotTest, FinishedLevelPassesOnlyFullClosedAndStickered) {
@@ -528,6 +559,45 @@ TEST_F(BotTest, FinishWritesTheReportAndTellsTheExitCode) {
   Bot::OnFinished = [&](int c) { got = c; };
   Bot::Finish();
   EXPECT_EQ(got, 1);
+}
+
+// Levels can all pass on a build that lost files or a disk that keeps nothing; the run fails.
+TEST_F(BotTest, MissingFilesAndUnwrittenSavesFailTheRun) {
+  const std::string page = "/res/QM/Art/page1.png (unreadable: end of stream (the file is cut short))";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string fail;  // the FAIL line's start, or "" for none
+  };
+  const Case cases[] = {
+      {"nothing wrong", [] {}, ""},
+      {"an unreadable page", [&] { eng::Resources::NoteMissing(page, false); },
+       "FAIL missing resources: 1 (" + page + ")"},
+      {"a save that did not reach the disk",
+       [this] {
+         std::filesystem::create_symlink(FullDevice(folder / "dev"), folder / "prefs.json.tmp");
+         Save::Write();
+         std::filesystem::remove(folder / "prefs.json.tmp");
+       },
+       "FAIL saves not written: 1 (last: [Prefs] cannot write "},
+  };
+  const bool fullDisk = !FullDevice(folder / "dev").empty();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!fullDisk && c.fail.find("saves") != std::string::npos) continue;  // no full device here
+    Bot::Reset();
+    Bot::OutDir = dir.string();
+    Bot::passes = 2;
+    eng::Resources::SetRoot(eng::Resources::Root());  // a fresh count of missing files
+    Save::Load();                                     // and of failed writes
+    c.damage();
+    int code = -1;
+    Bot::OnFinished = [&](int got) { code = got; };
+    Bot::Finish();
+    EXPECT_EQ(code, c.fail.empty() ? 0 : 1);
+    EXPECT_EQ(Line(Bot::report, "FAIL ").substr(0, c.fail.size()), c.fail) << Bot::report;
+    EXPECT_EQ(Line(Bot::report, "DONE"), c.fail.empty() ? "DONE pass=2 fail=0" : "DONE pass=2 fail=1");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

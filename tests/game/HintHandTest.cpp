@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct HintHandTest : testing::Test {
     Time::Reset();
     dir = fs::temp_directory_path() / ("hint_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Art");
+    // Loose files only, under a manifest without pages.
+    std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
     WritePng(dir / "QM/Art/ui_hand.png", 270, 200);  // 2.7 units wide at 100 pixels per unit
     WritePng(dir / "QM/Art/fx_glow.png", 100, 100);
     eng::Resources::SetRoot(dir.string());

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,8 @@ struct LevelFixture : SaveFixture, FrameSteps {
     fs::create_directories(dir / "QM/Art");
     for (auto& e : fs::directory_iterator(SharedArt()))
       fs::create_symlink(e.path(), dir / "QM/Art" / e.path().filename());
+    // Loose files only, under a manifest without pages (a missing one is named as missing).
+    std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
     for (const char* id : {"nope", "snap", "hover", "pick", "group_done", "place_soft", "place_juicy",
                            "place_crunch", "place_wrap", "tray_in"})
       wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);

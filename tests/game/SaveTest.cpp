@@ -2,11 +2,16 @@
 // the daily gift.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FullDevice.h"
 #include "game/SaveFixture.h"
@@ -14,6 +19,7 @@
 namespace {
 
 using eng::Prefs;
+namespace fs = std::filesystem;
 
 // The exact text a fresh record is stored as.
 std::string FreshJson() {
@@ -130,10 +136,10 @@ TEST_F(SaveFixture, DamagedRecordsLoadRepaired) {
          EXPECT_EQ(d.unlocked, 1);
          EXPECT_EQ(d.plays, 9);
        }},
-      {"huge numbers",
-       R"({"unlocked":1e300,"plays":18446744073709551615,"levels":[{"stars":1e30},{"stars":-7}]})",
+      {"numbers that fit, and negative stars",
+       R"({"unlocked":20,"plays":2147483647,"levels":[{"stars":3.0},{"stars":-7}]})",
        [](const SaveData& d) {
-         EXPECT_EQ(d.unlocked, INT_MAX);
+         EXPECT_EQ(d.unlocked, 20) << "above 16 is harmless and stays";
          EXPECT_EQ(d.plays, INT_MAX);
          EXPECT_EQ(d.levels[0].stars, 3);
          EXPECT_EQ(d.levels[1].stars, 0);
@@ -199,8 +205,17 @@ TEST_F(SaveFixture, NullFieldsKeepDefaults) {
 }
 
 TEST_F(SaveFixture, UnreadableTextIsKeptBeforeStartingFresh) {
-  for (std::string text : {std::string(R"({"unlocked":9,"levels":[{"stars":3},)"), std::string("[1,2]"),
-                           std::string("null"), std::string("\xff\xfe garbage")}) {
+  // A number that does not fit its field is no record the game wrote: it is not clamped into one.
+  const std::vector<std::string> texts = {R"({"unlocked":9,"levels":[{"stars":3},)",
+                                          "[1,2]",
+                                          "null",
+                                          "\xff\xfe garbage",
+                                          R"({"unlocked":1e308})",
+                                          R"({"unlocked":9,"plays":18446744073709551615})",
+                                          R"({"unlocked":2.5})",
+                                          R"({"levels":[{"stars":1e30}]})",
+                                          R"({"levels":[{"stickers":[{"id":"st_01","x":1e39}]}]})"};
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     logged.clear();
     LoadText(text);
@@ -217,6 +232,107 @@ TEST_F(SaveFixture, UnreadableTextIsKeptBeforeStartingFresh) {
   Relaunch();
   EXPECT_EQ(Prefs::GetString(Save::Key), FreshJson());
   EXPECT_EQ(Prefs::GetString(Save::BadKey), broken);
+}
+
+// prefs.json itself reads, but the record inside it does not: the game loads the record of the
+// last good copy, and that copy still holds it after the record is written and the game exits.
+struct SaveFallback : SaveFixture {
+  fs::path File() const { return folder / "prefs.json"; }
+  fs::path LastFile() const { return folder / "prefs.json.last"; }
+
+  static void WriteStore(const fs::path& path, const std::string& record) {
+    std::ofstream(path, std::ios::binary) << nlohmann::json{{Save::Key, record}}.dump();
+  }
+  // The record stored in a prefs file on disk, or "" when it has none.
+  static std::string RecordIn(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() && j.contains(Save::Key) && j[Save::Key].is_string()
+               ? j[Save::Key].get<std::string>()
+               : "";
+  }
+  // A record with progress on it, as the game writes it.
+  static std::string Progress() {
+    SaveData d;
+    d.unlocked = 7;
+    d.levels.resize(16);
+    d.levels[2].stars = 2;
+    d.levels[5].stars = 3;
+    d.levels[5].stickers = {{"st_12", 0.1f, -0.2f, 15, 1.1f}};
+    d.stickers = Stickers::StarterPack();
+    d.stickers.push_back("st_12");
+    d.tutorialDone = true;
+    d.plays = 6;
+    return Save::ToJson(d);
+  }
+};
+
+TEST_F(SaveFallback, ADamagedRecordLoadsTheLastGoodOneAndTheCopyKeepsIt) {
+  const std::string good = Progress();
+  const std::string deep =
+      std::string(R"({"levels":)") + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::pair<const char*, std::string> cases[] = {
+      {"not JSON", "garbage"},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"an array", "[7]"},
+      {"null", "null"},
+      {"NaN", R"({"unlocked":NaN})"},
+      {"Infinity", R"({"unlocked":Infinity})"},
+      {"100k-deep nesting", deep},
+      {"wrong types", R"({"unlocked":"7","music":"yes","levels":{}})"},
+      {"negative numbers", R"({"unlocked":-7,"plays":-1,"levels":[{"stars":-2}]})"},
+      {"wrong level types", R"({"unlocked":7,"levels":[3,"x",[1],{"stars":"2"},{"stickers":7}]})"},
+      {"a number that does not fit", R"({"unlocked":1e308})"},
+  };
+  for (const auto& [name, damaged] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteStore(File(), damaged);
+    WriteStore(LastFile(), good);
+    logged.clear();
+    Relaunch();
+    EXPECT_EQ(Save::ToJson(Save::D()), good) << "the last good progress is what loads";
+    EXPECT_TRUE(AnyLineStartsWith(logged, "[Save] stored record ")) << "a warning says so";
+
+    // A save during play, then the exit's own flush: the copy is never the damaged file's nor a
+    // reset record, and the damaged text stays kept.
+    Save::Write();
+    EXPECT_EQ(RecordIn(LastFile()), good);
+    Prefs::Save();
+    EXPECT_EQ(RecordIn(LastFile()), good);
+    Relaunch();
+    EXPECT_EQ(Save::ToJson(Save::D()), good);
+    EXPECT_EQ(Prefs::GetString(Save::BadKey), damaged);
+  }
+}
+
+// With no good copy either, what still reads is loaded and both damaged texts are kept.
+TEST_F(SaveFallback, WithoutAGoodCopyTheMostThatReadsLoadsAndBothTextsAreKept) {
+  const std::string repaired = R"({"unlocked":7,"levels":[3,{"stars":2}]})";
+  struct Case {
+    const char* name;
+    std::string record, last;
+    int unlocked, stars2;
+  };
+  for (const Case& c :
+       {Case{"the record repaired", repaired, "garbage", 7, 2},
+        Case{"the copy repaired", "garbage", repaired, 7, 2}, Case{"neither reads", "garbage", "[1", 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteStore(File(), c.record);
+    WriteStore(LastFile(), c.last);
+    Relaunch();
+    EXPECT_EQ(Save::D().unlocked, c.unlocked);
+    EXPECT_EQ(Save::L(2).stars, c.stars2);
+    for (int i = 0; i < 2; i++) Save::Write();
+    Relaunch();
+    std::vector<std::string> kept{Prefs::GetString(Save::BadKey),
+                                  Prefs::GetString(Save::BadKey + std::string(".2"))};
+    EXPECT_NE(std::find(kept.begin(), kept.end(), c.record), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), c.last), kept.end());
+  }
 }
 
 TEST_F(SaveFixture, EveryDamagedTextIsKeptNoneOverwritten) {

@@ -50,41 +50,12 @@ __attribute__((format(printf, 1, 2))) std::string Fmt(const char* f, ...) {
 
 const char* YesNo(bool b) { return b ? "true" : "false"; }
 
-std::vector<std::string_view> Split(std::string_view s, char sep) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    size_t k = s.find(sep, start);
-    parts.push_back(s.substr(start, k == std::string_view::npos ? std::string_view::npos : k - start));
-    if (k == std::string_view::npos) return parts;
-    start = k + 1;
-  }
-}
-
-// A level number: digits only, within the game's levels.
-int LevelNumber(std::string_view s) {
-  int n = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-    throw std::invalid_argument("not a level number: '" + std::string(s) + "'");
-  if (n < 1 || n > LevelData::Count)
-    throw std::invalid_argument("level " + std::string(s) + " outside 1.." +
-                                std::to_string(LevelData::Count));
-  return n;
-}
-
-std::string JoinedFlags() {
-  std::string list;
-  for (const char* f : Bot::Flags) list += (list.empty() ? "" : ", ") + std::string(f);
-  return list;
-}
-
-// "missing resources: N", naming the first few.
-std::string MissingLine() {
-  constexpr size_t Named = 5;
+// "missing resources: N", naming the first `named`.
+std::string MissingLine(size_t named) {
   const std::vector<std::string>& m = eng::Resources::Missing();
   std::string line = "missing resources: " + std::to_string(m.size());
-  for (size_t i = 0; i < m.size() && i < Named; i++) line += (i ? ", " : " (") + m[i];
-  if (m.size() > Named) line += ", ...";
+  for (size_t i = 0; i < m.size() && i < named; i++) line += (i ? ", " : " (") + m[i];
+  if (m.size() > named) line += ", ...";
   if (!m.empty()) line += ")";
   return line;
 }
@@ -109,107 +80,6 @@ eng::Camera* MainCamera() { return Fit::Cam ? Fit::Cam.Get() : eng::Camera::Main
 
 }  // namespace
 
-// Starting
-
-void Bot::TryStartFromEnvironment() {
-  // One bot per process, whatever calls this again.
-  if (Scene::FindTop("[Bot]")) return;
-  try {
-    std::string extra = eng::Platform::LaunchExtra("autoplay");
-    if (!extra.empty()) {
-      Configure(extra);
-      OutDir = eng::Platform::PersistentDataPath() + "/autoplay";
-    }
-  } catch (const std::exception& e) {
-    eng::Log::Warning(std::string("[Bot] intent: ") + e.what());
-    return;
-  }
-  if (!Active) return;
-
-  if (!OutDirOverride.empty()) OutDir = OutDirOverride;
-  if (OutDir.empty()) OutDir = eng::Platform::PersistentDataPath() + "/autoplay";
-  std::error_code ec;
-  std::filesystem::create_directories(OutDir, ec);
-  if (ec) eng::Log::Warning("[Bot] cannot create " + OutDir + ": " + ec.message());
-
-  // Every run starts from a fresh record, with its first level open.
-  Save::Reset();
-  Save::D().unlocked = From > 1 ? From : 1;
-  Save::Write();
-
-  ended = false;
-  Node::Create("[Bot]")->Add<Bot>();
-}
-
-void Bot::CheckConfig(const std::string& text) {
-  std::vector<std::string_view> pieces = Split(text, ':');
-  std::vector<std::string_view> range = Split(pieces[0], '-');
-  if (range.size() > 2) throw std::invalid_argument("bad level range '" + std::string(pieces[0]) + "'");
-  int from = LevelNumber(range[0]);
-  int to = range.size() > 1 ? LevelNumber(range[1]) : from;
-  // NOTE: a reversed range would play nothing and still report success.
-  if (to < from) throw std::invalid_argument("empty level range '" + std::string(pieces[0]) + "'");
-}
-
-void Bot::Configure(const std::string& text) {
-  CheckConfig(text);
-  std::vector<std::string_view> pieces = Split(text, ':');
-  std::vector<std::string_view> range = Split(pieces[0], '-');
-  int from = LevelNumber(range[0]);
-  int to = range.size() > 1 ? LevelNumber(range[1]) : from;
-
-  From = from;
-  To = to;
-  Fast = pieces.size() > 1 && pieces[1] == "fast";
-  auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
-  // A misspelt word would silently play a different run; name every one that means nothing.
-  std::vector<std::string> unknown = UnknownWords(text);
-  if (!unknown.empty()) {
-    std::string list;
-    for (const std::string& w : unknown) list += (list.empty() ? "'" : ", '") + w + "'";
-    eng::Log::Warning("[Bot] unknown autoplay word" + std::string(unknown.size() > 1 ? "s " : " ") + list +
-                      " ignored (known: fast, human, " + JoinedFlags() + ")");
-  }
-  Shots = has("shots");
-  Tour = !has("notour");
-  Rec = has("rec");
-  StepShots = has("steps");
-  PngShots = has("png");
-  RecIntro = has("intro");
-  Active = true;
-}
-
-std::vector<std::string> Bot::UnknownWords(const std::string& text) {
-  std::vector<std::string_view> pieces = Split(text, ':');
-  std::vector<std::string> unknown;
-  for (size_t i = 1; i < pieces.size(); i++) {
-    std::string_view p = pieces[i];
-    // The flags are substring tests on the whole text, so a piece holding one is meaningful.
-    bool known = (i == 1 && (p == "fast" || p == "human")) ||
-                 std::any_of(Flags.begin(), Flags.end(), [&](const char* f) { return p.find(f) != p.npos; });
-    if (!known) unknown.emplace_back(p);
-  }
-  return unknown;
-}
-
-void Bot::Reset() {
-  Active = Fast = false;
-  From = 1;
-  To = 16;
-  Shots = Tour = true;
-  Rec = RecIntro = StepShots = PngShots = false;
-  pendingShot.clear();
-  OutDir.clear();
-  OutDirOverride.clear();
-  OnFinished = nullptr;
-  report.clear();
-  reportWritten = true;
-  shotFailed = false;
-  fails = passes = 0;
-  shotLid = false;
-  ended = false;
-}
-
 // Reporting
 
 void Bot::Log(const std::string& s) {
@@ -230,8 +100,13 @@ void Bot::Finish() {
   // A menu without text still plays through; only the fonts tell.
   for (auto [font, key] : {std::pair{Art::Title(), "LilitaOne SDF"}, {Art::Body(), "Fredoka-Bold SDF"}})
     if (!font) Fail(std::string("font missing: QM/Fonts/") + key);
+  // Levels can pass without a sprite, a sound or the boxes table, and on a disk that keeps
+  // nothing: such a run has not shown that the build works.
+  if (!eng::Resources::Missing().empty()) Fail(MissingLine(20));
+  if (int n = Save::FailedWrites())
+    Fail(Fmt("saves not written: %d (last: %s)", n, Save::LastWriteError().c_str()));
   Log(Fmt("DONE pass=%d fail=%d", passes, fails));
-  Log(MissingLine());
+  Log(MissingLine(5));
   // The log has every line too, but a run whose report is lost must not look like a pass.
   std::string path = (std::filesystem::path(OutDir) / "report.txt").string();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -251,6 +126,8 @@ Btn* Bot::Find(const std::string& id) { return Btn::Find(id); }
 void Bot::Start() {
   if (Active) StartSeq(Run());
 }
+
+void Bot::OnAppPause(bool paused) { appHidden = paused; }
 
 void Bot::Update() {
   // A paused game stays paused.
@@ -432,6 +309,12 @@ Seq Bot::Run() {
   Log(Fmt("start levels %d-%d mode=%s screen=%dx%d safe=(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", From, To,
           Fast ? "fast" : "human", Fit::W(), Fit::H(), safe.x, safe.y, safe.w, safe.h));
   Pointer::BotControl = true;
+  // Without the atlas manifest no sprite loads and every level would wait out its timeout.
+  if (!eng::Resources::HasAtlas()) {
+    Fail("no sprites: the atlas manifest gave none");
+    Finish();
+    co_return;
+  }
   if (RecIntro) co_await RecIntroFrames();
 
   co_await Until<MenuScreen>(30);
@@ -498,6 +381,17 @@ Seq Bot::PlayLevel(int f) {
       co_await Shot(Fmt("L%02d_pause", f));
       co_await Press("resume");
       if (!L) break;
+    }
+
+    // Paused by the app going to the background: once it is back, resumed as a player would.
+    if (L->paused) {
+      if (!appHidden && Find("resume")) {
+        Log(Fmt("L%d paused by the app; resuming", f));
+        co_await Press("resume");
+      } else {
+        co_await NextFrame();
+      }
+      continue;
     }
 
     BotAct a = L->BotNext();

@@ -70,7 +70,8 @@ class Bot : public Component {
   // a failed check and logs "FAIL s".
   static void Log(const std::string& s);
   static void Fail(const std::string& s);
-  // Ends the run: releases the pointer, writes report.txt, calls OnFinished.
+  // Ends the run: releases the pointer, fails the run for missing fonts, missing or unreadable
+  // resource files and saves that did not reach the disk, writes report.txt, calls OnFinished.
   static void Finish();
   // Frame time the bot counts with: scaled while the game runs, unscaled while paused.
   static float Dt();
@@ -114,6 +115,7 @@ class Bot : public Component {
  protected:
   void Start() override;
   void Update() override;
+  void OnAppPause(bool paused) override;
 
  private:
   Seq UntilView(std::function<bool()> there, std::string name, float timeout);
@@ -123,5 +125,6 @@ class Bot : public Component {
   void Judge(const LevelScreen& L, int f, double seconds, int actions);
   Seq AfterLevel(int f);
 
-  static inline bool ended = false;  // Finish ran: the time scale is the game's own again
+  static inline bool ended = false;      // Finish ran: the time scale is the game's own again
+  static inline bool appHidden = false;  // the app is in the background
 };

@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "Core/Engine.h"
@@ -47,29 +48,44 @@ const Json* Field(const Json& obj, const char* key) {
   return &*it;
 }
 
-// Any JSON number, clamped into int range and truncated towards zero.
+// A number that does not fit its field (1e308 as a level number): the record as a whole is not
+// one the game wrote, so it is not read at all rather than clamped into something else.
+struct Unfit : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void ThrowUnfit(const Json& v, const std::string& field, const char* type) {
+  throw Unfit(field + " is " + v.dump() + ", which does not fit " + type);
+}
+
+// A whole number within int range (7.0 is 7); anything else that is a number is Unfit.
 void ReadInt(const Json& obj, const char* key, int& out, Repairs& rep, const std::string& where) {
   const Json* v = Field(obj, key);
   if (!v) return;
+  if (!v->is_number()) return rep.Note(where + key);
   constexpr int Lo = std::numeric_limits<int>::min(), Hi = std::numeric_limits<int>::max();
   if (v->is_number_unsigned()) {
-    out = int(std::min<std::uint64_t>(v->get<std::uint64_t>(), std::uint64_t(Hi)));
+    if (v->get<std::uint64_t>() > std::uint64_t(Hi)) ThrowUnfit(*v, where + key, "an int");
+    out = int(v->get<std::uint64_t>());
   } else if (v->is_number_integer()) {
-    out = int(std::clamp<std::int64_t>(v->get<std::int64_t>(), Lo, Hi));
-  } else if (v->is_number_float() && std::isfinite(v->get<double>())) {
-    out = int(std::clamp(std::trunc(v->get<double>()), double(Lo), double(Hi)));
+    std::int64_t i = v->get<std::int64_t>();
+    if (i < Lo || i > Hi) ThrowUnfit(*v, where + key, "an int");
+    out = int(i);
   } else {
-    rep.Note(where + key);
+    double f = v->get<double>();
+    if (!(f >= Lo && f <= Hi) || f != std::trunc(f)) ThrowUnfit(*v, where + key, "an int");
+    out = int(f);
   }
 }
 
-// Any finite JSON number, clamped into float range.
+// Any JSON number within float range.
 void ReadFloat(const Json& obj, const char* key, float& out, Repairs& rep, const std::string& where) {
   const Json* v = Field(obj, key);
   if (!v) return;
-  if (!v->is_number() || !std::isfinite(v->get<double>())) return rep.Note(where + key);
-  constexpr double Max = std::numeric_limits<float>::max();
-  out = float(std::clamp(v->get<double>(), -Max, Max));
+  if (!v->is_number()) return rep.Note(where + key);
+  double f = v->get<double>();
+  if (!(std::fabs(f) <= std::numeric_limits<float>::max())) ThrowUnfit(*v, where + key, "a float");
+  out = float(f);
 }
 
 void ReadBool(const Json& obj, const char* key, bool& out, Repairs& rep) {
@@ -165,23 +181,39 @@ SaveData ReadRecord(const Json& j, Repairs& rep) {
   ReadBool(j, "tutorialDone", d.tutorialDone, rep);
   ReadString(j, "lastDaily", d.lastDaily, rep);
   ReadInt(j, "plays", d.plays, rep, "");
+  if (d.plays < 0) {
+    rep.Note("plays");
+    d.plays = 0;
+  }
   return d;
 }
 
-// The record in `text`; nothing when the text is not a JSON object.
-std::optional<SaveData> Parse(const std::string& text, Repairs& rep) {
-  Json j;
+// What a stored text gave: a record (perhaps repaired), or why there is none.
+struct Reading {
+  std::optional<SaveData> record;
+  Repairs rep;
+  std::string why;
+  // Read as written, nothing dropped or corrected.
+  bool Whole() const { return record && !rep.Any(); }
+  // For the log line.
+  std::string Damage() const {
+    return record ? "needed repair (" + rep.Text() + ")" : "does not parse (" + why + ")";
+  }
+};
+
+Reading Read(const std::string& text) {
+  Reading r;
   try {
-    j = Json::parse(text);
+    Json j = Json::parse(text);
+    if (!j.is_object()) {
+      r.why = std::string("a JSON ") + j.type_name() + ", not an object";
+      return r;
+    }
+    r.record = ReadRecord(j, r.rep);
   } catch (const std::exception& e) {
-    Log::Warning(std::string("[Save] stored record does not parse: ") + e.what());
-    return std::nullopt;
+    r.why = e.what();
   }
-  if (!j.is_object()) {
-    Log::Warning(std::string("[Save] stored record is a JSON ") + j.type_name() + ", not an object");
-    return std::nullopt;
-  }
-  return ReadRecord(j, rep);
+  return r;
 }
 
 // The shortest decimal that reads back as `f`, so 0.1f is stored as 0.1.
@@ -241,21 +273,43 @@ int Save::TotalStars() {
 }
 
 void Save::Load() {
+  failedWrites = 0;
+  lastWriteError.clear();
   std::string text = Prefs::GetString(Key);
-  Repairs rep;
-  std::optional<SaveData> parsed;
-  if (!text.empty()) parsed = Parse(text, rep);
+  Reading now;
+  if (!text.empty()) now = Read(text);
+  if (text.empty() || now.Whole()) return Use(std::move(now.record));
 
-  // Whatever could not be read stays in the store next to the record, so it is never lost.
-  if (!text.empty() && (!parsed || rep.Any())) {
-    std::string kept = KeepBad(text);
-    if (!parsed)
-      Log::Warning("[Save] starting a fresh record; the old text is " + kept);
-    else
-      Log::Warning("[Save] repaired " + rep.Text() + "; the old text is " + kept);
+  // A damaged record: its text is kept, and the file holding it never becomes the last good
+  // copy, so the copy there is still what a later start can fall back to.
+  std::string line = "[Save] stored record " + now.Damage() + "; the old text is " + KeepBad(text);
+  Prefs::KeepLastGood();
+  std::optional<std::string> lastText = Prefs::LastGood(Key);
+  Reading last;
+  if (lastText && *lastText != text) last = Read(*lastText);
+  if (last.Whole()) {
+    Log::Warning(line + "; loaded the last good record from " + Prefs::LastGoodFile());
+    return Use(std::move(last.record));
   }
+  // No good copy either: the most that still reads, and the copy's text is kept too, as the
+  // next saves replace it.
+  if (lastText && *lastText != text) {
+    line += "; the last good copy " + last.Damage() + " and is " + KeepBad(*lastText);
+  }
+  if (now.record) {
+    Log::Warning(line + "; loaded what could be read");
+    return Use(std::move(now.record));
+  }
+  if (last.record) {
+    Log::Warning(line + "; loaded what could be read of the last good copy");
+    return Use(std::move(last.record));
+  }
+  Log::Warning(line + "; starting a fresh record");
+  Use(std::nullopt);
+}
 
-  d = parsed ? std::move(*parsed) : SaveData{};
+void Save::Use(std::optional<SaveData> record) {
+  d = record ? std::move(*record) : SaveData{};
   if (d->levels.size() < size_t(Levels)) d->levels.resize(Levels);
   if (d->stickers.empty()) d->stickers = Stickers::StarterPack();
 }
@@ -268,6 +322,10 @@ void Save::Write() {
   if (!ok && !unsaved) Log::Warning("[Save] record not written; trying again at the next save");
   if (ok && unsaved) Log::Info("[Save] record written again");
   unsaved = !ok;
+  if (!ok) {
+    failedWrites++;
+    lastWriteError = Prefs::LastError();
+  }
 }
 
 void Save::Reset() {

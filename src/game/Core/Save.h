@@ -4,10 +4,12 @@
 // run, changed in place through D() and L(), and stored as one JSON text under Key in the
 // preferences store only when Write() runs.
 //
-// Loading never stops the game: a text that does not parse starts a fresh record, a field of
-// the wrong type keeps its default, and whatever had to be dropped is kept verbatim under
-// BadKey (earlier damaged texts are moved on, not overwritten) and logged, so a damaged save
-// can still be recovered by hand.
+// Loading never stops the game. A stored text that does not parse (a number that does not fit
+// its field counts as not parsing) or that needs repair (wrong types, impossible values) is
+// kept verbatim under BadKey (earlier damaged texts are moved on, not overwritten) and logged;
+// the record then comes from the store's last good copy when that reads whole, else from
+// what can still be read of either, else it starts fresh. The file with the damaged text never
+// becomes the last good copy, so no progress is lost from every file at once.
 
 #include <functional>
 #include <optional>
@@ -70,6 +72,9 @@ class Save {
   static void Write();
   // The last Write could not reach the disk.
   static bool Unsaved() { return unsaved; }
+  // Writes that could not reach the disk since the record was loaded, and why the last did not.
+  static int FailedWrites() { return failedWrites; }
+  static const std::string& LastWriteError() { return lastWriteError; }
   // Deletes the stored record and loads a fresh one; stores nothing until the next Write.
   static void Reset();
 
@@ -87,6 +92,11 @@ class Save {
   static std::string ToJson(const SaveData& data);
 
  private:
+  // Makes `record` (a fresh one when none) the record in memory, topped up.
+  static void Use(std::optional<SaveData> record);
+
   static inline std::optional<SaveData> d;
   static inline bool unsaved = false;
+  static inline int failedWrites = 0;
+  static inline std::string lastWriteError;
 };

@@ -63,7 +63,9 @@ const Sfx::Clips& Sfx::Get(std::string_view id) {
   if (auto clip = path.empty() ? nullptr : eng::AudioClip::Load(path))
     found.push_back(std::move(clip));
   else
-    eng::Resources::NoteMissing(path.empty() ? key + ".wav" : path + " (unreadable)");
+    // Clips are baked as Ogg Vorbis; one that does not decode was named by the decoder.
+    path.empty() ? eng::Resources::NoteMissing(eng::Resources::PathOf(key, ".ogg"))
+                 : eng::Resources::NoteMissing(path + " (unreadable)", false);
   for (int n = 2; n <= MaxVariant; n++) {
     path = eng::Resources::AudioPath(key + "_" + std::to_string(n));
     if (path.empty()) break;

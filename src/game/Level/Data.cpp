@@ -272,7 +272,9 @@ void Boxes::Load() {
 
   nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
   if (!doc.is_object() || !doc.contains("boxes") || !doc["boxes"].is_array()) {
-    Log::Warning("[Boxes] unreadable table QM/Data/boxes; every box uses the default floor");
+    std::string path = eng::Resources::PathOf("QM/Data/boxes", ".json");
+    Log::Warning("[Boxes] unreadable table " + path + "; every box uses the default floor");
+    eng::Resources::NoteMissing(path + " (unreadable)", false);
     return;
   }
   // A rectangle must be a part of the body sprite: finite fractions within 0..1, not empty.
