@@ -198,10 +198,7 @@ GenOut Conveyor(const GenCtx& c) {
   }
   s.Path(Fmt("M0 %.2fH%.2fV%.2fH0z", H * 0.1, W, H * 0.5),
          s.LinearV({{0, pal::Ink.Light(0.45)}, {1, pal::Ink.Light(0.2)}}));
-  for (int i = 0; i < 3; i++)
-    s.Path(
-        Fmt("M%.2f %.2fh%.2fv%.2fh%.2fz", W * (i / 3.0) + W * 0.04, H * 0.14, W * 0.22, H * 0.32, -W * 0.22),
-        pal::Ink.Light(0.55));
+  // The surface's slats are laid by the game, which runs them along the belt.
   s.Line(Fmt("M0 %.2fH%.2f", H * 0.1, W), pal::Ink, ow);
   s.Line(Fmt("M0 %.2fH%.2f", H * 0.5, W), pal::Ink, ow * 0.8);
   s.Line(Fmt("M0 %.2fH%.2f", H * 0.93, W), pal::Ink, ow);
