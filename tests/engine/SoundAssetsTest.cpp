@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path AudioDir = fs::path(LUNCHBOX_TEST_RES) / "QM/Audio";
-// The list is a source of the build; this file is tests/engine/SoundAssetsTest.cpp.
-const fs::path ListPath =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets/audio/sounds.json";
+// The list is a source of the build. Found from the source tree, not from this file's name,
+// which a compiler cache may have made relative to the build folder.
+const fs::path ListPath = fs::path(LUNCHBOX_SOURCE_DIR) / "assets/audio/sounds.json";
 
 struct Sound {
   std::string id;
