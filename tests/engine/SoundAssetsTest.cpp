@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path AudioDir = fs::path(LUNCHBOX_TEST_RES) / "QM/Audio";
-// The list is a source of the build. Found from the source tree, not from this file's name,
-// which a compiler cache may have made relative to the build folder.
+// The list is a source of the build. Not found through __FILE__: a compiler cache with a base
+// folder makes that relative to the build folder.
 const fs::path ListPath = fs::path(LUNCHBOX_SOURCE_DIR) / "assets/audio/sounds.json";
 
 struct Sound {

@@ -21,7 +21,7 @@ constexpr float Tol = 1e-3f;
 
 // Keeps every rewarded video open until the test ends it with Ads::End.
 struct HeldAds : IAdProvider {
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy&) override {}
   bool InterstitialReady() override { return false; }
   bool RewardedReady() override { return true; }
   bool AppOpenReady() override { return false; }

@@ -25,7 +25,7 @@ namespace {
 // Holds every rewarded video until the test ends it with Ads::End.
 struct HeldAds : IAdProvider {
   std::vector<std::string> shown;
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy&) override {}
   bool InterstitialReady() override { return false; }
   bool RewardedReady() override { return true; }
   bool AppOpenReady() override { return false; }
