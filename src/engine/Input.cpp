@@ -14,11 +14,21 @@ struct TrackedTouch {
   bool secondary = false;
 };
 
+// A pointer event held back to a later frame (see Deferring).
+struct Event {
+  enum class Kind { TouchDown, TouchMove, TouchUp, MouseMove, MouseButton } kind = Kind::MouseMove;
+  long long id = 0;  // finger, or mouse button
+  Vec2 pos;
+  bool flag = false;  // the button's new state, or a cancelled touch
+};
+
 struct State {
   std::vector<TrackedTouch> touches;  // in the order they went down, oldest first
   Vec2 mouse;
   std::array<bool, 3> buttons{};
+  std::array<bool, 3> buttonChanged{};  // went down or up this frame
   bool backDown = false;
+  std::vector<Event> deferred;  // in arrival order, replayed from the next frame on
 };
 
 State& S() {
@@ -50,6 +60,71 @@ std::vector<const Touch*> Reported() {
   return out;
 }
 
+// Whether `e` must wait for a later frame. A release that arrives in the frame its press did
+// (a quick tap, or a touch screen delivering both in one poll) would undo the press before
+// anyone read it, so it waits a frame: readers see the press in one frame and the release in
+// the next. Everything after a held-back event waits behind it, so the order stays.
+bool Deferring(const Event& e) {
+  if (!S().deferred.empty()) return true;
+  switch (e.kind) {
+    case Event::Kind::TouchUp: {
+      // A cancelled touch was never a tap: it may vanish unseen.
+      const TrackedTouch* t = FindLive(e.id);
+      return t && !e.flag && t->touch.phase == TouchPhase::Began;
+    }
+    case Event::Kind::MouseButton: {
+      auto b = size_t(e.id);
+      return S().buttonChanged[b] && S().buttons[b] != e.flag;
+    }
+    default: return false;
+  }
+}
+
+// Feeds `e` now, or holds it back.
+void Feed(const Event& e) {
+  if (Deferring(e)) {
+    S().deferred.push_back(e);
+    return;
+  }
+  auto& s = S();
+  switch (e.kind) {
+    case Event::Kind::TouchDown: {
+      // A second down for a finger already on the screen is only a position update.
+      if (TrackedTouch* t = FindLive(e.id)) {
+        t->touch.position = e.pos;
+        if (t->touch.phase != TouchPhase::Began) t->touch.phase = TouchPhase::Moved;
+        return;
+      }
+      bool secondary = std::any_of(s.touches.begin(), s.touches.end(),
+                                   [](const TrackedTouch& t) { return !IsOver(t.touch.phase); });
+      s.touches.push_back({{e.id, e.pos, TouchPhase::Began}, secondary});
+      return;
+    }
+    case Event::Kind::TouchMove: {
+      TrackedTouch* t = FindLive(e.id);
+      if (!t) return;
+      t->touch.position = e.pos;
+      if (t->touch.phase != TouchPhase::Began) t->touch.phase = TouchPhase::Moved;
+      return;
+    }
+    case Event::Kind::TouchUp: {
+      TrackedTouch* t = FindLive(e.id);
+      if (!t) return;
+      t->touch.position = e.pos;
+      t->touch.phase = e.flag ? TouchPhase::Canceled : TouchPhase::Ended;
+      return;
+    }
+    case Event::Kind::MouseMove: s.mouse = e.pos; return;
+    case Event::Kind::MouseButton: {
+      auto b = size_t(e.id);
+      if (s.buttons[b] == e.flag) return;
+      s.buttons[b] = e.flag;
+      s.buttonChanged[b] = true;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int Input::TouchCount() { return int(Reported().size()); }
@@ -70,41 +145,31 @@ bool Input::MouseButton(int button) {
 bool Input::BackDown() { return S().backDown; }
 
 void Input::BeginFrame() {
-  auto& touches = S().touches;
-  std::erase_if(touches, [](const TrackedTouch& t) { return IsOver(t.touch.phase); });
-  for (auto& t : touches) t.touch.phase = TouchPhase::Stationary;
-  S().backDown = false;
+  auto& s = S();
+  std::erase_if(s.touches, [](const TrackedTouch& t) { return IsOver(t.touch.phase); });
+  for (auto& t : s.touches) t.touch.phase = TouchPhase::Stationary;
+  s.buttonChanged = {};
+  s.backDown = false;
+
+  // What was held back comes first, in order; it may hold part of itself back again.
+  std::vector<Event> held;
+  held.swap(s.deferred);
+  for (const Event& e : held) Feed(e);
 }
 
-void Input::TouchDown(long long id, Vec2 pos) {
-  // A second down for a finger already on the screen is only a position update.
-  if (FindLive(id)) return TouchMove(id, pos);
+void Input::TouchDown(long long id, Vec2 pos) { Feed({Event::Kind::TouchDown, id, pos}); }
 
-  auto& touches = S().touches;
-  bool secondary = std::any_of(touches.begin(), touches.end(),
-                               [](const TrackedTouch& t) { return !IsOver(t.touch.phase); });
-  touches.push_back({{id, pos, TouchPhase::Began}, secondary});
-}
-
-void Input::TouchMove(long long id, Vec2 pos) {
-  TrackedTouch* t = FindLive(id);
-  if (!t) return;
-  t->touch.position = pos;
-  if (t->touch.phase != TouchPhase::Began) t->touch.phase = TouchPhase::Moved;
-}
+void Input::TouchMove(long long id, Vec2 pos) { Feed({Event::Kind::TouchMove, id, pos}); }
 
 void Input::TouchUp(long long id, Vec2 pos, bool canceled) {
-  TrackedTouch* t = FindLive(id);
-  if (!t) return;
-  t->touch.position = pos;
-  t->touch.phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+  Feed({Event::Kind::TouchUp, id, pos, canceled});
 }
 
-void Input::MouseMove(Vec2 pos) { S().mouse = pos; }
+void Input::MouseMove(Vec2 pos) { Feed({Event::Kind::MouseMove, 0, pos}); }
 
 void Input::MouseButtonEvent(int button, bool down) {
   if (button < 0 || button >= int(S().buttons.size())) return;
-  S().buttons[size_t(button)] = down;
+  Feed({Event::Kind::MouseButton, button, {}, down});
 }
 
 void Input::BackKey() { S().backDown = true; }

@@ -2,6 +2,10 @@
 // Input: the device's touches, mouse and back key, as the game reads them. Positions are in
 // screen pixels with the origin at the lower left. The app loop feeds it from SDL events;
 // tests and the bot inject the same events. Nothing else reads the device.
+//
+// Every press is seen for at least one frame: a release (touch up or mouse button up) that
+// arrives in the frame its press did is held back to the next frame, and the pointer events
+// after it wait behind it, so a tap quicker than a frame still reads as a press, then a release.
 
 #include <vector>
 
@@ -29,7 +33,8 @@ class Input {
   static inline bool multiTouch = true;  // false: only the first touch is reported
 
   // Feeding (app loop, tests, the bot)
-  static void BeginFrame();  // ages touches and clears this frame's key presses
+  // Ages touches, clears this frame's key presses, then feeds what earlier frames held back.
+  static void BeginFrame();
   static void TouchDown(long long id, Vec2 pos);
   static void TouchMove(long long id, Vec2 pos);
   static void TouchUp(long long id, Vec2 pos, bool canceled = false);

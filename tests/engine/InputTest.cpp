@@ -109,3 +109,57 @@ TEST_F(InputFixture, MouseAndBackKey) {
   Input::BeginFrame();
   EXPECT_FALSE(Input::BackDown());
 }
+
+TEST_F(InputFixture, AReleaseInThePressFrameWaitsForTheNextFrame) {
+  // The first finger taps within one frame and the second taps after it in the same poll:
+  // each press is seen for a frame, then its release, in order.
+  Input::BeginFrame();
+  Input::TouchDown(1, {1, 1});
+  Input::TouchUp(1, {2, 2});
+  Input::TouchDown(2, {5, 5});
+  Input::TouchUp(2, {6, 6});
+  ASSERT_EQ(Ids(), std::vector<long long>{1});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(Input::GetTouch(0).position, Vec2(1, 1));
+
+  Input::BeginFrame();
+  ASSERT_EQ(Ids(), (std::vector<long long>{1, 2})) << "the second finger went down after the first lifted";
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::GetTouch(0).position, Vec2(2, 2));
+  EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+  Input::BeginFrame();
+  ASSERT_EQ(Ids(), std::vector<long long>{2});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::GetTouch(0).position, Vec2(6, 6));
+  Input::BeginFrame();
+  EXPECT_EQ(Input::TouchCount(), 0);
+
+  // A cancelled touch was never a tap: it may go within its frame.
+  Input::TouchDown(3, {0, 0});
+  Input::TouchUp(3, {0, 0}, true);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+  Input::BeginFrame();
+  EXPECT_EQ(Input::TouchCount(), 0);
+
+  // Mouse: a double click in one poll gives down, up, down, up over four frames, and the moves
+  // between them keep their place.
+  Input::MouseMove({1, 0});
+  Input::MouseButtonEvent(0, true);
+  Input::MouseButtonEvent(0, false);
+  Input::MouseMove({2, 0});
+  Input::MouseButtonEvent(0, true);
+  Input::MouseButtonEvent(0, false);
+  std::vector<std::pair<bool, float>> seen;
+  for (int frame = 0; frame < 5; frame++) {
+    seen.emplace_back(Input::MouseButton(0), Input::MousePosition().x);
+    Input::BeginFrame();
+  }
+  const std::vector<std::pair<bool, float>> want = {{true, 1}, {false, 2}, {true, 2}, {false, 2}, {false, 2}};
+  EXPECT_EQ(seen, want);
+
+  // A press held over a frame boundary is released at once.
+  Input::MouseButtonEvent(0, true);
+  Input::BeginFrame();
+  Input::MouseButtonEvent(0, false);
+  EXPECT_FALSE(Input::MouseButton(0));
+}

@@ -3,6 +3,7 @@
 // riding off screen, the bot's reach and the belt's sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -215,6 +216,40 @@ TEST_F(ConveyorTest, BeltHaltsWhileAPieceIsHeldNotForEmptyBelt) {
   Up(f->node->Position());
   Frames(30);
   EXPECT_NEAR(X(f), x + 31 * Speed / 60, 0.01f) << "from the frame of the release";
+}
+
+// With no piece in sight the belt must still be seen to run: its slats ride along at the
+// pieces' speed and its rollers turn, and both halt with the pieces.
+TEST_F(ConveyorTest, TheBeltItselfRunsAndHaltsWithThePieces) {
+  Run(3, {"Fries", 1, Mech::Conveyor, "", 0});
+  auto parts = [this](const char* name) {
+    std::vector<Node*> out;
+    for (auto& n : c->root->Children())
+      if (n->name == name) out.push_back(n.get());
+    return out;
+  };
+  std::vector<Node*> slats = parts("slat"), spokes = parts("spoke");
+  ASSERT_FALSE(slats.empty());
+  ASSERT_FALSE(spokes.empty());
+  // A slat well inside the belt, which will not pass its end in the frames below.
+  auto middle =
+      std::ranges::min_element(slats, {}, [](Node* n) { return std::abs(n->LocalPosition().x + 1); });
+  Node* slat = *middle;
+  float x = slat->LocalPosition().x, turn = spokes[0]->LocalRotation();
+  Frames(30);
+  EXPECT_NEAR(slat->LocalPosition().x, x + 30 * Speed / 60, 0.01f);
+  EXPECT_NE(spokes[0]->LocalRotation(), turn);
+
+  Food* f = pieces[0].Get();
+  Put(f, 0);
+  Frame();
+  Down(f->node->Position());
+  x = slat->LocalPosition().x;
+  turn = spokes[0]->LocalRotation();
+  Frames(30);
+  EXPECT_EQ(slat->LocalPosition().x, x);
+  EXPECT_EQ(spokes[0]->LocalRotation(), turn);
+  Up(f->node->Position());
 }
 
 TEST_F(ConveyorTest, RefusedPieceGlidesBackToWhereItsPlaceHasMoved) {

@@ -21,6 +21,8 @@ struct ExtrasFixture : LevelFixture {
     Png("p_bow", 200, 150);       // 2 x 1.5
     Png("p_bottle", 100, 300);    // 1 x 3
     Png("p_bottle_fill", 100, 300);
+    Png("p_jug", 150, 150);        // 1.5 x 1.5
+    Png("p_flame", 60, 90);        // 0.6 x 0.9
     Png("p_ant", 150, 100);        // 1.5 x 1
     Png("p_candle", 50, 200);      // 0.5 x 2
     Png("p_candle_lit", 50, 200);  // 0.5 x 2

@@ -97,23 +97,22 @@ GenOut Note(const GenCtx& c) {
   return {s.Done()};
 }
 
-// A juice bottle: see-through glass, a cap and a label band low enough to leave the juice
-// visible.
+// A juice bottle, open at the top: see-through glass with a shine. The game lays a tint under
+// the glass, pours the juice into it and marks the good range itself.
 GenOut Bottle(const GenCtx& c) {
   Svg s(c.w, c.h);
   double ow = Svg::Ow(c.w), W = c.w, H = c.h;
   std::string body = Fmt(
       "M%.2f %.2fL%.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fL%.2f %.2fQ%.2f %.2f %.2f %.2fL%.2f %.2fQ%.2f %.2f "
-      "%.2f %.2fL%.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fz",
+      "%.2f %.2fL%.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fL%.2f %.2fz",
       W * 0.36, H * 0.1, W * 0.36, H * 0.2, W * 0.36, H * 0.28, W * 0.1, H * 0.3, W * 0.1, H * 0.4, W * 0.1,
       H * 0.9, W * 0.1, H * 0.96, W * 0.2, H * 0.96, W * 0.8, H * 0.96, W * 0.9, H * 0.96, W * 0.9, H * 0.9,
-      W * 0.9, H * 0.4, W * 0.9, H * 0.3, W * 0.64, H * 0.28, W * 0.64, H * 0.2);
-  s.Path(body + Fmt("L%.2f %.2fz", W * 0.64, H * 0.1), Glass);
+      W * 0.9, H * 0.4, W * 0.9, H * 0.3, W * 0.64, H * 0.28, W * 0.64, H * 0.2, W * 0.64, H * 0.1);
+  s.Path(body, Glass);
   s.Path(RoundRect(W * 0.18, H * 0.36, W * 0.08, H * 0.5, W * 0.04), Col{1, 1, 1, 0.65});
-  s.Stroke(body + Fmt("L%.2f %.2fz", W * 0.64, H * 0.1), ow);
-  s.Soft(RoundRect(W * 0.3, H * 0.02, W * 0.4, H * 0.1, W * 0.06), pal::Rose, ow);
-  // The fill line the child aims for.
-  s.Line(Fmt("M%.2f %.2fH%.2f", W * 0.74, H * (0.96 - 0.86 * 0.8 * 0.92), W * 0.9), pal::Ink, ow * 0.8);
+  s.Stroke(body, ow * 1.4);
+  // Open at the top, with a lip, so the pour runs into it.
+  s.Soft(RoundRect(W * 0.32, H * 0.07, W * 0.36, H * 0.045, W * 0.02), pal::Rose, ow);
   return {s.Done()};
 }
 
@@ -132,14 +131,22 @@ GenOut Candle(const GenCtx& c) {
   s.Stroke(stick, ow);
   s.Line(Fmt("M%.2f %.2fV%.2f", W / 2, H * 0.32, H * 0.25), pal::Ink, ow * 0.8);
   if (lit) {
-    s.Path(Circle(W / 2, H * 0.16, W * 0.46),
-           s.Radial({{0, Col{1, 0.9, 0.4, 0.55}}, {1, Col{1, 0.9, 0.4, 0}}}));
-    std::string flame = Fmt("M%.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fz", W / 2,
-                            H * 0.01, W * 0.82, H * 0.12, W * 0.72, H * 0.27, W / 2, H * 0.27, W * 0.28,
-                            H * 0.27, W * 0.18, H * 0.12, W / 2, H * 0.01);
-    s.Soft(flame, pal::Orange, ow * 0.7, false);
-    s.Path(Ellipse(W / 2, H * 0.2, W * 0.1, H * 0.05), pal::Yellow.Light(0.4));
+    // The flame itself is "p_flame", drawn by the game over the glowing wick.
+    s.Path(Circle(W / 2, H * 0.2, W * 0.4), s.Radial({{0, Col{1, 0.9, 0.4, 0.5}}, {1, Col{1, 0.9, 0.4, 0}}}));
+    s.Path(Circle(W / 2, H * 0.25, W * 0.06), pal::Orange);
   }
+  return {s.Done()};
+}
+
+// A candle flame on its own, its base at the bottom centre of the picture.
+GenOut Flame(const GenCtx& c) {
+  Svg s(c.w, c.h);
+  double ow = Svg::Ow(c.w), W = c.w, H = c.h;
+  std::string flame =
+      Fmt("M%.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fC%.2f %.2f %.2f %.2f %.2f %.2fz", W / 2, H * 0.04, W * 0.9,
+          H * 0.4, W * 0.8, H * 0.96, W / 2, H * 0.96, W * 0.2, H * 0.96, W * 0.1, H * 0.4, W / 2, H * 0.04);
+  s.Soft(flame, pal::Orange, ow * 0.9, false);
+  s.Path(Ellipse(W / 2, H * 0.7, W * 0.16, H * 0.2), pal::Yellow.Light(0.4));
   return {s.Done()};
 }
 
@@ -198,10 +205,7 @@ GenOut Conveyor(const GenCtx& c) {
   }
   s.Path(Fmt("M0 %.2fH%.2fV%.2fH0z", H * 0.1, W, H * 0.5),
          s.LinearV({{0, pal::Ink.Light(0.45)}, {1, pal::Ink.Light(0.2)}}));
-  for (int i = 0; i < 3; i++)
-    s.Path(
-        Fmt("M%.2f %.2fh%.2fv%.2fh%.2fz", W * (i / 3.0) + W * 0.04, H * 0.14, W * 0.22, H * 0.32, -W * 0.22),
-        pal::Ink.Light(0.55));
+  // The surface's slats are laid by the game, which runs them along the belt.
   s.Line(Fmt("M0 %.2fH%.2f", H * 0.1, W), pal::Ink, ow);
   s.Line(Fmt("M0 %.2fH%.2f", H * 0.5, W), pal::Ink, ow * 0.8);
   s.Line(Fmt("M0 %.2fH%.2f", H * 0.93, W), pal::Ink, ow);
@@ -645,6 +649,7 @@ void AddPropGenerators(std::map<std::string, Generator>& g) {
   g["note"] = Note;
   g["bottle"] = Bottle;
   g["candle"] = Candle;
+  g["flame"] = Flame;
   g["shaker"] = Shaker;
   g["cloth"] = Cloth;
   g["conveyor"] = Conveyor;

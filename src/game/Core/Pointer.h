@@ -6,7 +6,8 @@
 // Sampling is lazy and happens at most once per frame, on the first query of the frame, so
 // every caller in a frame sees the same values. Pressed and Released compare with the
 // previous sample, which is the previous frame as long as something queries every frame (the
-// buttons do). A press that begins and ends between two samples is not seen.
+// buttons do). A press that begins and ends between two samples is not seen; a tap within one
+// frame is not such a press, since the device layer shows its release a frame after its press.
 
 #include "Core/Engine.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "Core/Art.h"
@@ -15,12 +16,20 @@
 #include "Level/Extras.h"
 #include "Level/LevelScreen.h"
 #include "Level/Steps.h"
+#include "UI/HintHand.h"
 #include "engine/Renderer.h"
 
 namespace {
 
 constexpr Color JuiceCol{1, 0.62f, 0.15f, 0.9f};
+constexpr Color GlassCol{0.45f, 0.72f, 1, 0.62f};  // under the juice: the bottle stands out from the cloth
+constexpr Color BandCol{0.3f, 0.85f, 0.3f, 0.7f};
+constexpr Color EdgeCol{0.1f, 0.55f, 0.15f, 1};
+constexpr float EdgeH = 0.014f;  // the band's edge lines, of the bottle's height
+constexpr float JugTilt = 48;    // degrees, counter-clockwise, while pouring; the spout is on its left
+constexpr float StreamW = 0.22f;
 constexpr Color SmokeCol{0.85f, 0.85f, 0.9f, 0.8f};
+constexpr Color BreezeCol{0.78f, 0.9f, 1, 0.95f};
 constexpr int AsideOrder = 62;  // the bottle at rest; its juice one below
 
 // Distance in the screen plane.
@@ -33,6 +42,19 @@ float VisibleHalfW() {
 }
 
 void StopLoop(std::string_view id) { Sfx::Loop(id, false, 0.6f, 1); }
+
+// The rows `from` .. `to` (fractions of the height, from the bottom) of `whole`, placed where
+// they lie in it.
+std::shared_ptr<eng::Sprite> Slice(const eng::Sprite& whole, float from, float to) {
+  auto s = std::make_shared<eng::Sprite>(whole);
+  float part = to - from;
+  s->rect = {whole.rect.x, whole.rect.y + whole.rect.h * from, whole.rect.w, whole.rect.h * part};
+  s->pivot = {whole.pivot.x, part > 0 ? (whole.pivot.y - from) / part : 0};
+  return s;
+}
+
+// Eases `v` toward `to` at `rate` per second.
+float Toward(float v, float to, float rate) { return v + (to - v) * eng::Clamp01(rate * Time::dt); }
 
 }  // namespace
 
@@ -50,6 +72,22 @@ Seq PourStep::Run() {
 
   // The juice: the bottle's own silhouette, cut off at the level poured, so it stays inside
   // the outline without a stencil (which would cost the frame two more draws).
+  // Under the juice, in this order: a tint on the glass and the good range, a band at the juice
+  // heights it stands for. Over it, the band's edges, which still show once the juice is in it.
+  Node* range = Art::Group("goodRange", b->node, {});
+  float lo = 0.92f * (line - 0.1f), hi = 0.92f * (line + 0.12f);
+  auto mark = [&](Node* parent, float from, float to, Color c, const char* name) {
+    SpriteRenderer* r = Art::Spr("p_bottle_fill", parent, {}, 0, 51, false, name);
+    r->color = c;
+    if (r->sprite) r->sprite = Slice(*r->sprite, from, to);
+    return r;
+  };
+  glass = mark(b->node, 0, 1, GlassCol, "glass");
+  mark(range, lo, hi, BandCol, "band");
+  band = range;
+
+  // The juice: the bottle's own silhouette, cut off at the level poured, so it stays inside
+  // the outline without a stencil (which would cost the frame two more draws).
   SpriteRenderer* juice = Art::Spr("p_bottle_fill", b->node, {}, 0, 51, false, "juice");
   juice->color = JuiceCol;
   if (juice->sprite) {
@@ -58,6 +96,13 @@ Seq PourStep::Run() {
   }
   fill = juice;
   ShowJuice();
+  for (float at : {lo, hi}) mark(range, at - EdgeH / 2, at + EdgeH / 2, EdgeCol, "bandEdge");
+
+  // Where the juice comes from: a jug that tips over the bottle's mouth while it is held.
+  stream = Art::Quad(root.Get(), P, {StreamW, 1}, {JuiceCol.r, JuiceCol.g, JuiceCol.b, 1}, 51, "stream");
+  stream->SetEnabled(false);
+  jug = Art::Spr("p_jug", root.Get(), P, 1.7f, 53);
+  ShowJug(false);
 
   float full = b->node->LocalScale().x;
   b->node->SetLocalScale(0.2f * full);
@@ -67,6 +112,9 @@ Seq PourStep::Run() {
   co_await Until([this] { return released || !bottle; });
   StopLoop("pour");
   if (!bottle) co_return;
+  ShowJug(false);
+  if (jug) Tw::Scale(jug->node, 0, 0.3f, Ease::InBack);
+  if (band) band->Destroy();
 
   // No penalty either way; the line earns the bigger cheer.
   Vec3 at = bottle->node->Position();
@@ -90,6 +138,7 @@ Seq PourStep::Run() {
   bottle->node->SetParent(group, true);
   bottle->sortingOrder = AsideOrder;
   if (fill) fill->sortingOrder = AsideOrder - 1;
+  if (glass) glass->sortingOrder = AsideOrder - 1;  // made first, so still under the juice
   Tw::Move(group, Extras::Beside(*L, true) + Vec3{0, 0.55f, 0}, 0.45f, Ease::OutBack);
   Tw::Scale(group, 0.5f, 0.45f, Ease::OutQuad);
   co_await Wait(0.5f);
@@ -99,12 +148,16 @@ void PourStep::Tick() {
   SpriteRenderer* b = bottle.Get();
   if (released || !b) return;
   if (Pointer::Pressed() && Dist(Pointer::Pos(), b->node->Position()) < GrabRadius) holding = true;
-  if (!holding) return;
+  if (!holding) {
+    ShowJug(false);
+    return;
+  }
 
   if (Pointer::Down()) {
     level = std::min(level + Rate * Time::dt, Overflow);
     Sfx::Loop("pour", true, 0.55f, 0.85f + 0.4f * level);
     ShowJuice();
+    ShowJug(true);
     if (Random::Chance(0.3f)) {
       Bounds bb = b->WorldBounds();
       Fx::Drops({bb.center.x, bb.center.y + bb.extents.y, 0}, 1, 60);
@@ -123,11 +176,33 @@ void PourStep::ShowJuice() {
   // A sliver at the bottom to begin with, as high as 92% of the bottle when full.
   float h = b->WorldBounds().Size().y;
   float part = h > 0 ? std::clamp(std::max(h * eng::Clamp01(level) * 0.92f, 0.01f) / h, 0.0f, 1.0f) : 0;
-  eng::Sprite& s = *juice->sprite;
-  const eng::Sprite& whole = *silhouette;
-  // Rows count from the bottom: the lower `part` of the silhouette, its bottom where the bottle's is.
-  s.rect = {whole.rect.x, whole.rect.y, whole.rect.w, whole.rect.h * part};
-  s.pivot = {whole.pivot.x, part > 0 ? whole.pivot.y / part : 0};
+  // The lower `part` of the silhouette, its bottom where the bottle's is.
+  *juice->sprite = *Slice(*silhouette, 0, part);
+}
+
+void PourStep::ShowJug(bool pouring) {
+  SpriteRenderer* b = bottle.Get();
+  SpriteRenderer* j = jug.Get();
+  if (!b || !j || !j->sprite) return;
+  // The spout (top left of the jug) hangs 0.8 above the bottle's mouth as the jug tips.
+  Bounds bb = b->WorldBounds();
+  Vec3 mouth{bb.center.x, bb.center.y + bb.extents.y, 0};
+  float angle = Toward(j->node->LocalRotation(), pouring ? JugTilt : 8, 10);
+  j->node->SetLocalRotation(angle);
+  Vec2 size = j->sprite->Size() * j->node->LocalScale().x;
+  Vec2 spout{-0.44f * size.x, 0.38f * size.y};
+  float r = angle * 3.14159265f / 180;
+  Vec2 turned{spout.x * std::cos(r) - spout.y * std::sin(r), spout.x * std::sin(r) + spout.y * std::cos(r)};
+  j->node->SetPosition(mouth + Vec3{-turned.x, 0.8f - turned.y, 0});
+
+  // The stream falls from the spout to the juice while the jug is tipped far enough.
+  SpriteRenderer* st = stream.Get();
+  if (!st) return;
+  st->SetEnabled(pouring && angle > JugTilt - 12);
+  float top = mouth.y + 0.8f;
+  float bottom = bb.center.y - bb.extents.y + bb.Size().y * 0.92f * eng::Clamp01(level);
+  st->node->SetPosition({mouth.x, (top + bottom) / 2, 0});
+  st->node->SetLocalScale({StreamW, std::max(top - bottom, 0.01f), 1});
 }
 
 BotAct PourStep::Bot() {
@@ -250,7 +325,9 @@ Seq CandleStep::Run() {
 
 void CandleStep::Tick() {
   if (stage != 1) return;
-  if (!Pointer::Down()) {
+  bool blowing = Pointer::Down();
+  ShowFlame(blowing, blowing ? std::optional(Pointer::Pos()) : HintHold());
+  if (!blowing) {
     StopLoop("blow");
     return;
   }
@@ -259,8 +336,45 @@ void CandleStep::Tick() {
   if (blow > BlowTime) {
     stage = 2;
     if (candle) candle->sprite = Art::S("p_candle");
+    if (flame) flame->node->Destroy();
     StopLoop("blow");
   }
+}
+
+std::optional<Vec3> CandleStep::HintHold() const {
+  HintHand* h = L->hint ? L->hint->Get<HintHand>() : nullptr;
+  if (!h || !h->hand || h->hand->color.a < 0.5f) return {};
+  if (h->hand->node->LocalScale().x > 0.9f * h->baseS) return {};
+  return h->hand->node->Position() - HintHand::HandOff;
+}
+
+void CandleStep::ShowFlame(bool blowing, std::optional<Vec3> finger) {
+  SpriteRenderer* f = flame.Get();
+  if (!f) return;
+  // A restless flame; blown, it leans away, wavers hard and dwindles with the blowing so far.
+  auto t = float(Time::time);
+  float k = eng::Clamp01(blow / BlowTime);
+  float size = FlameW / std::max(f->sprite ? f->sprite->Size().x : 1, 0.01f) * (1 - 0.6f * k);
+  float flicker = 1 + 0.07f * std::sin(23 * t) + 0.05f * std::sin(37 * t);
+  // Blown from one side it leans away from the finger; from below it only wavers.
+  Vec3 to = f->node->Position();
+  Vec3 from = finger.value_or(to);
+  Vec3 d = to - from;
+  float dist = d.XY().Length();
+  float away = dist > 0.01f ? -d.x / dist : 0;  // counter-clockwise is positive
+  float lean = finger ? 30 * away + 12 * std::sin(41 * t) : 4 * std::sin(9 * t);
+  float squash = finger ? 0.8f : 1;
+  f->node->SetLocalScale({size / squash, size * flicker * squash, 1});
+  f->node->SetLocalRotation(Toward(f->node->LocalRotation(), lean, 18));
+  if (!finger) return;
+
+  // The breeze: soft puffs from the finger that end in the flame, and wisps of smoke off it.
+  if (dist > 0.3f && Random::Chance(0.7f)) {
+    constexpr float Flight = 0.5f;  // seconds from the finger to the flame, however far
+    Fx::Spawn(Art::Dot(), from + Vec3{Random::Range(-0.25f, 0.25f), Random::Range(-0.25f, 0.25f), 0},
+              d * (1 / Flight), Random::Range(0.55f, 0.9f), BreezeCol, Flight, 0, 0, 77, 0, false);
+  }
+  if (blowing && Random::Chance(0.15f)) Fx::Puff(to + Vec3{0, 0.3f, 0}, SmokeCol, 1, 0.3f, 80);
 }
 
 BotAct CandleStep::Bot() {
@@ -275,6 +389,10 @@ void CandleStep::OnTapWorld(Vec3 p) {
   if (Dist(p, at) >= TapRadius) return;
   stage = 1;
   candle->sprite = Art::S("p_candle_lit");
+  // Its flame stands on the wick.
+  float tall = candle->sprite ? candle->sprite->Size().y : 0;
+  flame = Art::Spr("p_flame", candle->node, {0, WickTop * tall, 0}, FlameW, 76, false, "flame");
+  ShowFlame(false, {});
   Sfx::Play("light", 0.9f);
   Haptic::Light();
   Fx::Sparkle(at + Vec3{0, 0.8f, 0}, 5, 0.4f, 80);

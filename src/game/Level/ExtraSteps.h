@@ -8,6 +8,8 @@
 // The sound loops they play (pour, blow, shake_loop) are switched off while the level is
 // paused, since a paused level stops ticking the step that would otherwise switch them off.
 
+#include <optional>
+
 #include "Core/Engine.h"
 #include "Level/Food.h"
 #include "Level/Step.h"
@@ -19,8 +21,12 @@ class PourStep : public Step {
   static constexpr float GrabRadius = 2.6f;
 
   Ref<SpriteRenderer> bottle;
-  Ref<SpriteRenderer> fill;  // the juice, on the bottle, shown only inside its outline
-  float level = 0;           // 0 .. Overflow
+  Ref<SpriteRenderer> fill;   // the juice, on the bottle, shown only inside its outline
+  Ref<SpriteRenderer> glass;  // a tint under the juice, on the bottle
+  Ref<Node> band;             // the good range, marked across the bottle
+  Ref<SpriteRenderer> jug;    // pours from above while the bottle is held
+  Ref<SpriteRenderer> stream;
+  float level = 0;  // 0 .. Overflow
   bool released = false;
   bool holding = false;  // a press began on the bottle
   float line = 0.8f;     // the target level
@@ -38,6 +44,7 @@ class PourStep : public Step {
 
  private:
   void ShowJuice();
+  void ShowJug(bool pouring);
   std::shared_ptr<eng::Sprite> silhouette;  // the whole juice shape; the fill draws a copy cut to the level
 };
 
@@ -75,6 +82,8 @@ class CandleStep : public Step {
  public:
   static constexpr float TapRadius = 1.6f;
   static constexpr float BlowTime = 0.9f;  // seconds of holding, in total, to blow it out
+  static constexpr float FlameW = 0.7f;    // the flame's width, in the candle's units
+  static constexpr float WickTop = 0.23f;  // the flame's foot above the candle's centre, of its height
 
   Ref<SpriteRenderer> candle;
   int stage = 0;   // 0 unlit, 1 lit, 2 blown out
@@ -87,6 +96,15 @@ class CandleStep : public Step {
   BotAct Bot() override;
   void OnTapWorld(Vec3 p) override;  // a tap near the unlit candle lights it
   void Cleanup() override;
+
+ private:
+  // The flame flickers; while a finger holds (anywhere) a breeze runs from it to the flame,
+  // which leans away, and the blowing so far shrinks it. `finger` is the pointer while it
+  // blows, or the hint hand's fingertip while it demonstrates the hold (which blows nothing).
+  void ShowFlame(bool blowing, std::optional<Vec3> finger);
+  // Where the hint hand presses now, if it does.
+  std::optional<Vec3> HintHold() const;
+  Ref<SpriteRenderer> flame;  // on the candle while it is lit
 };
 
 class RubStep : public Step {

@@ -31,6 +31,15 @@ constexpr float HumOffVol = 0.6f;
 constexpr int BeltOrder = 30;
 constexpr int PieceOrder = 40;
 constexpr int AwningOrder = 64;
+// The moving parts, in a tile's own proportions: the surface band's middle above the tile
+// centre and its slats; the two rollers' axles below it.
+constexpr float SurfaceLift = 0.2f;  // of the tile height
+constexpr float SlatH = 0.32f;       // of the tile height
+constexpr float SlatW = 0.22f;       // of the tile width
+constexpr float RollerDrop = 0.22f;  // of the tile height
+constexpr float RollerR = 0.15f;     // of the tile height
+constexpr Color SlatCol{0.7f, 0.62f, 0.77f, 1};
+constexpr Color SpokeCol{0.33f, 0.16f, 0.48f, 1};
 
 // Opacity of a piece at belt coordinate x.
 float Shown(float x) { return eng::Clamp01((FadeTo - std::abs(x)) / (FadeTo - FadeFrom)); }
@@ -48,6 +57,7 @@ Seq ConveyorTray::Run() {
     float x = w * (float(j) + 0.5f) - BeltW / 2 - (w * float(m) - BeltW) / 2;
     Art::Spr("p_conveyor", root.Get(), {x, beltY - TileDrop, 0}, w, BeltOrder, false, "belt");
   }
+  LayMotion(w, m);
   // Over the pieces, so they pass under.
   Art::Spr("p_awning", root.Get(), {-AwningX, beltY + AwningLift, 0}, AwningW, AwningOrder);
   Art::Spr("p_awning", root.Get(), {AwningX, beltY + AwningLift, 0}, AwningW, AwningOrder)->flipX = true;
@@ -85,6 +95,7 @@ void ConveyorTray::Tick() {
   if (!root) return;
   float dt = Time::dt;
   float step = Stopped() ? 0 : speed * dt;
+  RunMotion(step);
   float k = eng::Clamp01(1 - std::exp(-Pull * dt));
   Food* dragged = Food::Live(LevelScreen::Dragging);
   for (const Ref<Food>& r : belt) {
@@ -130,6 +141,42 @@ Vec3 ConveyorTray::Home(const Food* f) const {
   auto it = xs.find(f);
   float x = it == xs.end() ? 0 : it->second;
   return {R.x + x, R.y + beltY + Bob * std::abs(std::sin(3 * x)), R.z};
+}
+
+void ConveyorTray::LayMotion(float tileW, int tiles) {
+  stripR = tileW * float(tiles) / 2;
+  stripL = -stripR;
+  pitch = tileW / 3;
+  float y = beltY - TileDrop;
+  for (int i = 0; i < 3 * tiles; i++)
+    slats.push_back(Art::Quad(root.Get(), {0, y + SurfaceLift * TileH, 0}, {SlatW * tileW, SlatH * TileH},
+                              SlatCol, BeltOrder + 1, "slat"));
+  for (int j = 0; j < 2 * tiles; j++) {
+    float x = stripL + tileW * (0.25f + 0.5f * float(j));
+    spokes.push_back(Art::Quad(root.Get(), {x, y - RollerDrop * TileH, 0}, {1.6f * RollerR * TileH, 0.05f},
+                               SpokeCol, BeltOrder + 1, "spoke"));
+  }
+  RunMotion(0);
+}
+
+void ConveyorTray::RunMotion(float step) {
+  float loop = pitch * float(slats.size());
+  if (loop <= 0) return;
+  shift = std::fmod(shift + step, loop);
+  float half = SlatW * pitch * 1.5f;  // half a slat's width
+  for (size_t i = 0; i < slats.size(); i++) {
+    SpriteRenderer* r = slats[i].Get();
+    if (!r) continue;
+    float x = stripL + std::fmod(pitch * (float(i) + 0.5f) + shift, loop);
+    Vec3 p = r->node->LocalPosition();
+    r->node->SetLocalPosition({x, p.y, p.z});
+    // A slat shows only on the belt; it passes round the end rather than past it.
+    r->SetEnabled(x - half > stripL && x + half < stripR);
+  }
+  // The surface runs to the right over the rollers, so they turn clockwise.
+  float turn = -shift / (RollerR * TileH) * 180 / 3.14159265f;
+  for (const Ref<SpriteRenderer>& r : spokes)
+    if (r) r->node->SetLocalRotation(turn);
 }
 
 void ConveyorTray::Show(Food* f, float a) const {

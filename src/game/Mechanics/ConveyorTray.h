@@ -46,6 +46,17 @@ class ConveyorTray : public Step {
  private:
   // Piece f and its shadow at opacity a.
   void Show(Food* f, float a) const;
+  // Lays the slats that ride on the belt's surface and the spokes of its rollers over the
+  // tiles, so the belt itself is seen to run even with no piece in sight.
+  void LayMotion(float tileW, int tiles);
+  // Moves the slats on by `step` along the belt and turns the rollers to match.
+  void RunMotion(float step);
+
+  std::vector<Ref<SpriteRenderer>> slats, spokes;
+  float shift = 0;   // how far the surface has run, modulo the slats' loop
+  float pitch = 1;   // slat spacing
+  float stripL = 0;  // the tiles' strip, x local to root
+  float stripR = 0;
 
   float shadowAlpha = 1;  // a belt piece's shadow when fully shown
 };
