@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
   // The bot and counted runs step a fixed 1/60 s as fast as the page can draw, as offscreen runs do natively.
   if (bot) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;
+  eng::Resources::SetScreenWidth(Fit::ArtWidth(Fit::W(), Fit::H()));
 
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();
