@@ -69,8 +69,9 @@ std::string Family(const std::string& k) {
     int n = std::atoi(k.c_str() + 4);
     return n > 0 ? "lids" + std::to_string((n - 1) / 4) : "lids";
   }
-  // Only a level's result shows it: alone, not on the mascot's big page.
-  if (k == "ui_polaroid") return "polaroid";
+  // A level's result shows these, the map the jumping mascot: together on a small page, not
+  // each on the intro's big pages of mascot frames.
+  if (k == "ui_polaroid" || k == "ui_mascot_jump" || k == "ui_mascot_wave") return "result";
   if (k == "gen_white" || k == "gen_round") return "hud";
   // The stack tray builds a burger or a sandwich from these, layer on layer: one page.
   static const std::set<std::string, std::less<>> stack{
