@@ -9,9 +9,13 @@
 // serves test ads. Events arrive on the main thread once SetEventsOnMainThread(true) was
 // asked, never inside the call that caused them: a load, a show or a close is reported in a
 // later frame.
+//
+// Before it starts, an SDK is told who the app's players are (AdPrivacy): this game's are young
+// children. Initialize is refused until it has been told.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Math.h"
@@ -31,6 +35,32 @@ inline const char* AdFormatName(AdFormat f) {
   return "?";
 }
 inline bool IsFullscreen(AdFormat f) { return f != AdFormat::Banner && f != AdFormat::MRec; }
+
+// The strictest content rating an ad may carry. G: general audiences, the one for children.
+enum class AdContentRating { G, PG, T, MA };
+inline const char* AdContentRatingName(AdContentRating r) {
+  switch (r) {
+    case AdContentRating::G: return "G";
+    case AdContentRating::PG: return "PG";
+    case AdContentRating::T: return "T";
+    case AdContentRating::MA: return "MA";
+  }
+  return "?";
+}
+
+// The audience settings an SDK takes before it initialises. The defaults are an SDK's own
+// (an adult audience); a children's app sets every one of them (ForChildren).
+struct AdPrivacy {
+  bool childDirected = false;      // the app is directed at children
+  bool underAgeOfConsent = false;  // treat the user as under the age of consent
+  AdContentRating maxContentRating = AdContentRating::MA;
+  bool nonPersonalizedOnly = false;  // no interest-based ads, no advertising id or location
+
+  static AdPrivacy ForChildren() { return {true, true, AdContentRating::G, true}; }
+  // "child-directed=true under-age-of-consent=true max-content-rating=G non-personalized-only=true"
+  std::string Describe() const;
+  bool operator==(const AdPrivacy&) const = default;
+};
 
 enum class AdViewPosition { TopCenter, BottomCenter };
 
@@ -63,7 +93,13 @@ class AdSdk {
 
   // Start-up
   virtual void SetEventsOnMainThread(bool on) = 0;
-  virtual void Initialize() = 0;  // reported by events.initialized
+  // Who the players are; to be given before Initialize.
+  void SetPrivacy(const AdPrivacy& p) { privacy = p; }
+  const std::optional<AdPrivacy>& Privacy() const { return privacy; }
+  // Starts the SDK, reported by events.initialized. Without privacy settings it is refused and
+  // logged ("[AdSdk] initialize refused: ..."), and nothing will ever load; returns whether it
+  // started.
+  bool Initialize();
   // A tablet-sized device (the taller banner). May throw when the platform cannot tell.
   virtual bool IsTablet() = 0;
 
@@ -82,6 +118,13 @@ class AdSdk {
   // A shown view with refresh on loads a new creative every so often.
   virtual void StartAdViewRefresh(AdFormat f, const std::string& unit) = 0;
   virtual void StopAdViewRefresh(AdFormat f, const std::string& unit) = 0;
+
+ protected:
+  // Initialize, once the privacy settings are known (Privacy() has a value).
+  virtual void Start() = 0;
+
+ private:
+  std::optional<AdPrivacy> privacy;
 };
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
@@ -168,7 +169,7 @@ DesktopAdSdk::~DesktopAdSdk() {
 
 // Start-up
 
-void DesktopAdSdk::Initialize() {
+void DesktopAdSdk::Start() {
   EnsureHost();
   if (initialized) {
     Queue([this] {
@@ -177,6 +178,7 @@ void DesktopAdSdk::Initialize() {
     return;
   }
   if (initializing) return;
+  Log::Info("[AdSdk] init test mode " + Privacy()->Describe());
   initializing = true;
   initAt = Time::realtime + initDelay;
 }
@@ -296,6 +298,15 @@ void DesktopAdSdk::StopAdViewRefresh(AdFormat f, const std::string& unit) {
 
 Vec3 DesktopAdSdk::CloseButtonPos() const { return shown.closePos; }
 
+bool DesktopAdSdk::MayClose() const {
+  return shown.active && (shown.format != AdFormat::Rewarded || shown.rewarded);
+}
+
+float DesktopAdSdk::PxPerDp() {
+  if (Screen::emulatedPxPerDp > 0) return Screen::emulatedPxPerDp;
+  return Screen::dpi > 0 ? Screen::dpi / 160 : 2.75f;
+}
+
 Node* DesktopAdSdk::ViewNode(AdFormat f, const std::string& unit) const {
   auto it = views.find(Key(f, unit));
   return it == views.end() ? nullptr : it->second.node.Get();
@@ -403,7 +414,9 @@ void DesktopAdSdk::AdvanceShown() {
   if (down && !shown.wasDown) shown.pressed = inside;
   bool release = !down && shown.wasDown;
   shown.wasDown = down;
-  if (release && std::exchange(shown.pressed, false) && inside) Close();
+  if (release && std::exchange(shown.pressed, false) && inside) return Close();
+  // As on a phone: the back key closes what may be closed, and is ignored before.
+  if (Input::BackDown() && MayClose()) Close();
 }
 
 void DesktopAdSdk::Close() {
@@ -463,12 +476,16 @@ void DesktopAdSdk::BuildOverlay() {
   shown.count = Label(o, f, "", {0, -1.15f * u, 0}, 12 * u, {1, 1, 1, 1}, z + 3);
   shown.hint = Label(o, f, "", {0, -3.3f * u, 0}, 4.6f * u, Muted, z + 2);
 
-  Vec3 close{halfW - 1 * u, halfH - topInset - 1 * u, 0};
-  Disc(o, "close", close, 1.3f * u, {1, 1, 1, 0.92f}, z + 4);
-  Label(o, f, "X", close + Vec3{0, 0.03f * u, 0}, 7 * u, Ink, z + 5);
+  // Big enough for a child's finger whatever the screen's density, in the safe top corner.
+  float d = std::max(1.3f * u, CloseDp * PxPerDp() * k);
+  float inset = d / 2 + 0.35f * u;
+  Vec3 close{halfW - inset, halfH - topInset - inset, 0};
+  Disc(o, "close", close, d, {1, 1, 1, 0.92f}, z + 4);
+  Label(o, f, "X", close + Vec3{0, 0.03f * d, 0}, 5.4f * d, Ink, z + 5);
   shown.closePos = g.cam + close;
   shown.closePos.z = 0;
-  shown.closeRadius = 0.85f * u;  // a little larger than drawn
+  shown.closeDiameter = d;
+  shown.closeRadius = 0.65f * d;
 }
 
 void DesktopAdSdk::BuildView(View& v) {
@@ -482,9 +499,7 @@ void DesktopAdSdk::BuildView(View& v) {
   v.geo = g;
   v.drawnCreative = v.creative;
   float k = 2 * g.halfH / float(std::max(g.h, 1));  // world units per pixel
-  float pxPerDp = Screen::emulatedPxPerDp > 0 ? Screen::emulatedPxPerDp
-                  : Screen::dpi > 0           ? Screen::dpi / 160
-                                              : 2.75f;
+  float pxPerDp = PxPerDp();
   bool banner = v.format == AdFormat::Banner;
   Vec2 dp = banner ? (IsTablet() ? TabletBanner : PhoneBanner) : MRecSize;
   float hPx = dp.y * pxPerDp, wPx = std::min(dp.x * pxPerDp, float(g.w));

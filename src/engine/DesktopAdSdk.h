@@ -4,11 +4,14 @@
 //
 // - Initialising and every load take a short delay of real time, then report; a format can be
 //   told to fail its loads (failLoads, or LUNCHBOX_ADS_FAIL="interstitial,rewarded,...").
+//   Starting logs one line with the privacy settings it was given ("[AdSdk] init test mode ...").
 // - A shown full-screen ad is an overlay above everything the game draws (sorting order
 //   OverlayOrder and up, under the top-level node "[AdSdk]"): "Test ad", the format and
-//   placement, a countdown of adSeconds real seconds and a close button. It reads the pointer
-//   itself (first touch, else the mouse), so it works while the game ignores all input. A
-//   rewarded ad grants its reward only when the countdown has run out before the close.
+//   placement, a countdown of adSeconds real seconds and a close button at least CloseDp across.
+//   It reads the pointer and the back key itself (first touch, else the mouse), so it works
+//   while the game ignores all input. A rewarded ad grants its reward only when the countdown
+//   has run out before the close. The back key closes an ad once it may close: an interstitial
+//   or app-open ad at any time, a rewarded video once it has granted its reward.
 // - The banner is a "Test banner" strip at the top of the safe area, the medium rectangle a
 //   "Test MRec" card at the bottom; both are drawn just below the overlay.
 // - Events are queued and delivered from the "[AdSdk]" node's Update in a later frame, on the
@@ -39,6 +42,7 @@ class DesktopAdSdk : public AdSdk {
   static constexpr int OverlayOrder = 6000;  // above the game's fader (5000)
   static constexpr int ViewOrder = 5900;     // banner and medium rectangle
   static constexpr int NoFill = 204;         // error code of a load told to fail
+  static constexpr float CloseDp = 56;       // the close button's smallest diameter, in dp
 
   DesktopAdSdk();
   ~DesktopAdSdk() override;
@@ -53,7 +57,6 @@ class DesktopAdSdk : public AdSdk {
 
   // AdSdk
   void SetEventsOnMainThread(bool on) override { mainThread = on; }
-  void Initialize() override;
   bool IsTablet() override;
   void LoadAd(AdFormat f, const std::string& unit) override;
   bool IsAdReady(AdFormat f, const std::string& unit) override;
@@ -72,8 +75,14 @@ class DesktopAdSdk : public AdSdk {
   float Remaining() const { return shown.remaining; }  // countdown of the shown ad
   Node* Overlay() const { return shown.node.Get(); }
   Vec3 CloseButtonPos() const;  // world position of the shown ad's close button
+  float CloseButtonDiameter() const { return shown.closeDiameter; }  // drawn, world units
+  bool MayClose() const;                                             // the back key closes it now
+  static float PxPerDp();  // of the screen the game shows on (emulated or real)
   // The view's node while it is drawn, or null.
   Node* ViewNode(AdFormat f, const std::string& unit) const;
+
+ protected:
+  void Start() override;
 
  private:
   class Host;  // the component that runs Frame
@@ -120,8 +129,9 @@ class DesktopAdSdk : public AdSdk {
     bool wasDown = false;   // pointer state of the last frame
     Ref<Node> node;
     Geo geo;
-    Vec3 closePos;  // world
-    float closeRadius = 0;
+    Vec3 closePos;            // world
+    float closeRadius = 0;    // what counts as a press on it, a little larger than drawn
+    float closeDiameter = 0;  // drawn
     TextRenderer* count = nullptr;
     TextRenderer* hint = nullptr;
   };

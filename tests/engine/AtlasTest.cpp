@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 nlohmann::json KeyList() {
-  std::ifstream in(fs::path(__FILE__).parent_path() / "../../assets/art/keys.json");
+  std::ifstream in(fs::path(LUNCHBOX_SOURCE_DIR) / "assets/art/keys.json");
   return nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
 }
 

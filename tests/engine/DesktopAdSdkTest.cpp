@@ -10,6 +10,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -69,6 +70,7 @@ struct DesktopAdSdkTest : testing::Test {
   bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
 
   void Ready() {
+    sdk->SetPrivacy(AdPrivacy::ForChildren());
     sdk->Initialize();
     Run(0.3f);
     ASSERT_TRUE(sdk->Initialized());
@@ -78,6 +80,12 @@ struct DesktopAdSdkTest : testing::Test {
     sdk->LoadAd(f, "u1");
     Run(0.6f);
     ASSERT_TRUE(sdk->IsAdReady(f, "u1"));
+  }
+  // The back key going down in a frame of its own.
+  static void Back() {
+    Input::BeginFrame();
+    Input::BackKey();
+    Scene::Step(1.0f / 60);
   }
   // A press and release at world point `w`, through the first touch.
   void Tap(Vec3 w) {
@@ -235,4 +243,85 @@ TEST_F(DesktopAdSdkTest, TabletByAspect) {
     Screen::SetSize(c.w, c.h);
     EXPECT_EQ(sdk->IsTablet(), c.tablet) << c.w << "x" << c.h;
   }
+}
+
+TEST_F(DesktopAdSdkTest, StartsOnlyOnceToldTheAudienceAndLogsWhatItWasTold) {
+  std::vector<std::string> lines;
+  auto old = Log::SetSink([&](LogLevel, std::string_view s) { lines.emplace_back(s); });
+  EXPECT_FALSE(sdk->Initialize());
+  Run(1);
+  EXPECT_FALSE(sdk->Initialized());
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(lines, std::vector<std::string>{"[AdSdk] initialize refused: privacy settings not given"});
+  sdk->LoadAd(AdFormat::Interstitial, "u1");
+  Run(2);
+  EXPECT_FALSE(sdk->IsAdReady(AdFormat::Interstitial, "u1")) << "nothing loads on a refused start";
+
+  lines.clear();
+  sdk->SetPrivacy(AdPrivacy::ForChildren());
+  EXPECT_TRUE(sdk->Initialize());
+  EXPECT_TRUE(sdk->Initialize());
+  Run(0.3f);
+  EXPECT_TRUE(sdk->Initialized());
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"[AdSdk] init test mode child-directed=true under-age-of-consent=true "
+                                     "max-content-rating=G non-personalized-only=true"});
+  Log::SetSink(old);
+}
+
+TEST_F(DesktopAdSdkTest, BackKeyClosesAnAdOnceItMayClose) {
+  Ready();
+  Load(AdFormat::Interstitial);
+  sdk->ShowAd(AdFormat::Interstitial, "u1", "level_2");
+  Frame();
+  EXPECT_TRUE(sdk->MayClose()) << "an interstitial may close at any time";
+  Back();
+  Frame();
+  EXPECT_FALSE(sdk->Showing());
+  EXPECT_TRUE(Has("hidden interstitial u1"));
+
+  // A rewarded video ignores the back key until it has granted its reward.
+  Load(AdFormat::Rewarded);
+  events.clear();
+  sdk->ShowAd(AdFormat::Rewarded, "u1", "skip_level");
+  Run(1);
+  EXPECT_FALSE(sdk->MayClose());
+  Back();
+  Frame();
+  EXPECT_TRUE(sdk->Showing()) << "an early back key forfeits nothing";
+  Run(4.2f);
+  EXPECT_TRUE(sdk->MayClose());
+  Back();
+  Frame();
+  EXPECT_EQ(events, (std::vector<std::string>{"displayed rewarded u1", "reward u1", "hidden rewarded u1"}));
+}
+
+TEST_F(DesktopAdSdkTest, CloseButtonFitsAFingerOnEveryScreen) {
+  // The game's screens at their densities, and a dense small one.
+  struct Case {
+    int w, h;
+    float pxPerDp;
+  } cases[] = {{1080, 2400, 2.625f}, {720, 1280, 1.75f}, {1536, 2048, 2}, {480, 800, 3}};
+  Ready();
+  for (auto& c : cases) {
+    Screen::SetSize(c.w, c.h);
+    Screen::emulatedPxPerDp = c.pxPerDp;
+    cam->orthoSize = std::max(9.6f, 5.4f * float(c.h) / float(c.w));
+    Load(AdFormat::Interstitial);
+    sdk->ShowAd(AdFormat::Interstitial, "u1", "level_2");
+    Frame();
+    float pxPerUnit = float(c.h) / (2 * cam->orthoSize);
+    float dp = sdk->CloseButtonDiameter() * pxPerUnit / c.pxPerDp;
+    EXPECT_GE(dp, 48) << c.w << "x" << c.h;
+    // Wholly on screen, and a tap just inside its drawn edge closes.
+    Vec3 at = sdk->CloseButtonPos();
+    Vec2 px = cam->WorldToScreen(at);
+    float r = sdk->CloseButtonDiameter() / 2 * pxPerUnit;
+    EXPECT_LE(px.x + r, float(c.w)) << c.w << "x" << c.h;
+    EXPECT_LE(px.y + r, float(c.h)) << c.w << "x" << c.h;
+    Tap(at + Vec3{-0.95f, -0.95f, 0} * (sdk->CloseButtonDiameter() / 2 / 1.4142f));
+    Frame();
+    EXPECT_FALSE(sdk->Showing()) << c.w << "x" << c.h;
+  }
+  Screen::emulatedPxPerDp = 0;
 }

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path AudioDir = fs::path(LUNCHBOX_TEST_RES) / "QM/Audio";
-// The list is a source of the build; this file is tests/engine/SoundAssetsTest.cpp.
-const fs::path ListPath =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets/audio/sounds.json";
+// The list is a source of the build. Not found through __FILE__: a compiler cache with a base
+// folder makes that relative to the build folder.
+const fs::path ListPath = fs::path(LUNCHBOX_SOURCE_DIR) / "assets/audio/sounds.json";
 
 struct Sound {
   std::string id;

@@ -29,7 +29,7 @@ namespace {
 struct HeldProvider : IAdProvider {
   bool rewardedReady = true;
   std::vector<std::string> shown;
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy&) override {}
   bool InterstitialReady() override { return false; }
   bool RewardedReady() override { return rewardedReady; }
   bool AppOpenReady() override { return false; }

@@ -1,101 +1,7 @@
 // Advertising: pacing and the owed interstitial, rewarded results, the frozen game and what
-// comes back after an ad, the watchdog, app-open on resume, the banner strip, and the
-// mediation provider's reactions to its SDK (retries, reward, views), driven by a scripted SDK
-// and, end to end, by the desktop test SDK.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "Core/Ads.h"
-#include "Core/Fit.h"
-#include "Core/Game.h"
-#include "Core/Toast.h"
-#include "SaveFixture.h"
-#include "ScriptedAdSdk.h"
-#include "engine/Audio.h"
-#include "engine/Camera.h"
-#include "engine/DesktopAdSdk.h"
-#include "engine/Input.h"
-#include "engine/Renderer.h"
-#include "engine/Screen.h"
-
-using F = eng::AdFormat;
-
-namespace {
-
-struct LoadingScreen : View {};
-struct MenuScreen : View {};
-
-// Stands in for the game shell's first step of every frame.
-struct Shell : Component {
-  void Update() override { Ads::Tick(); }
-};
-
-struct AdsTest : SaveFixture {
-  ScriptedAdSdk* sdk = nullptr;
-  std::string appOpen, mrec;
-
-  void SetUp() override {
-    SaveFixture::SetUp();
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    eng::Screen::SetSize(1080, 2400);
-    Node::Create("cam")->Add<eng::Camera>();
-    Node::Create("shell")->Add<Shell>();
-    Fit::Setup();
-    Ads::Reset();
-    appOpen = AdIds::AppOpen;
-    mrec = AdIds::MRec;
-  }
-  void TearDown() override {
-    Ads::Reset();
-    AdIds::AppOpen = appOpen;
-    AdIds::MRec = mrec;
-    Scene::Clear();
-    Fit::Reset();
-    Time::Reset();
-    eng::Audio::SetPaused(false);
-    eng::Screen::SetSize(540, 960);
-    SaveFixture::TearDown();
-  }
-
-  // Mediation over the scripted SDK (the stub with `bot`).
-  void Start(bool bot = false) {
-    auto s = std::make_unique<ScriptedAdSdk>();
-    sdk = s.get();
-    Ads::Init(bot, std::move(s));
-  }
-  // Started, initialised, an interstitial and a rewarded video loaded.
-  void StartLoaded() {
-    Start();
-    sdk->Initialized();
-    sdk->Loaded(F::Interstitial);
-    sdk->Loaded(F::Rewarded);
-  }
-  static void Frame(float dt = 1.0f / 60) {
-    eng::Input::BeginFrame();
-    Scene::Step(dt);
-  }
-  static void Run(float seconds, float dt = 1.0f / 60) {
-    for (double end = Time::realtime + seconds - 1e-6; Time::realtime < end;) Frame(dt);
-  }
-  // A whole rewarded video, watched to the end.
-  void WatchRewarded() {
-    sdk->Loaded(F::Rewarded);
-    Ads::Rewarded("skip_level", {});
-    sdk->Displayed(F::Rewarded);
-    sdk->Reward();
-    sdk->Hidden(F::Rewarded);
-  }
-  int Logged(const std::string& line) const { return int(std::count(logged.begin(), logged.end(), line)); }
-};
-
-}  // namespace
+// comes back after an ad, the watchdog, app-open on resume, the banner strip, the stub and the
+// ad-unit configuration, driven by a scripted SDK.
+#include "AdsFixture.h"
 
 // Pacing
 
@@ -459,18 +365,29 @@ TEST_F(AdsTest, MediumRectangleWhenConfigured) {
   EXPECT_EQ(sdk->Count("refresh-off mrec"), 1);
 }
 
-TEST_F(AdsTest, StubCompletesEverythingInTheSameFrame) {
+TEST_F(AdsTest, StubReportsInLaterFramesAndAlwaysSucceeds) {
   Start(true);
   EXPECT_EQ(Ads::LoadingTime(), 1.6f);
   EXPECT_FALSE(Ads::WaitingForAppOpen());
   int done = 0;
   bool reward = false;
   Ads::Interstitial("level_3", [&] { done++; });
-  Ads::Rewarded("skip_level", [&](bool ok) { reward = ok; });
+  EXPECT_EQ(done, 0) << "nothing ends inside the call";
+  EXPECT_TRUE(Ads::Showing());
+  EXPECT_EQ(Time::timeScale, 0);
+  Frame();
+  EXPECT_TRUE(Ads::displayed);
+  EXPECT_EQ(done, 0);
+  Frame();
   EXPECT_EQ(done, 1);
-  EXPECT_TRUE(reward);
   EXPECT_FALSE(Ads::Showing());
   EXPECT_EQ(Time::timeScale, 1);
+
+  Ads::Rewarded("skip_level", [&](bool ok) { reward = ok; });
+  Frame();
+  Frame();
+  EXPECT_TRUE(reward);
+  EXPECT_FALSE(Ads::Showing());
   EXPECT_EQ(Logged("[Ads:Stub] interstitial @level_3"), 1);
   EXPECT_EQ(Logged("[Ads:Stub] rewarded @skip_level"), 1);
   EXPECT_TRUE(sdk->calls.empty()) << "the stub never touches the SDK";
@@ -492,7 +409,7 @@ TEST_F(AdsTest, WithoutAnAdServiceEverythingContinuesAtOnce) {
   Ads::Tick();
 }
 
-TEST_F(AdsTest, AdUnitIdsAreSettings) {
+TEST_F(AdsTest, AdUnitIdsComeFromTheBuildAndAnEmptyOneSwitchesItsKindOff) {
   for (auto* id : {&AdIds::Banner, &AdIds::Interstitial, &AdIds::Rewarded})
     EXPECT_TRUE(AdIds::Valid(*id)) << *id;
   EXPECT_TRUE(AdIds::AppOpen.empty());
@@ -500,158 +417,13 @@ TEST_F(AdsTest, AdUnitIdsAreSettings) {
   EXPECT_FALSE(AdIds::Valid("0123456789ABCDEF"));
   EXPECT_FALSE(AdIds::Valid("0123456789abcde"));
 
-  std::string banner = AdIds::Banner, rewarded = AdIds::Rewarded, inter = AdIds::Interstitial;
-  setenv("LUNCHBOX_AD_BANNER", "ffffeeeeddddcccc", 1);
-  setenv("LUNCHBOX_AD_REWARDED", "not-an-id", 1);
-  setenv("LUNCHBOX_AD_INTERSTITIAL", "", 1);
-  AdIds::Load();
-  EXPECT_EQ(AdIds::Banner, "ffffeeeeddddcccc");
-  EXPECT_EQ(AdIds::Rewarded, rewarded) << "a bad value keeps the default";
-  EXPECT_EQ(Logged("[Ads] ignoring LUNCHBOX_AD_REWARDED=not-an-id: not an ad-unit id"), 1);
-  EXPECT_EQ(AdIds::Interstitial, "") << "empty switches the kind off";
-  unsetenv("LUNCHBOX_AD_BANNER");
-  unsetenv("LUNCHBOX_AD_REWARDED");
-  unsetenv("LUNCHBOX_AD_INTERSTITIAL");
-
   // With the interstitial off nothing loads it and nothing shows.
+  std::string inter = std::exchange(AdIds::Interstitial, "");
   StartLoaded();
   EXPECT_EQ(sdk->Loads(F::Interstitial), 0);
   int done = 0;
   Ads::Interstitial("level_1", [&] { done++; });
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(sdk->Called("show interstitial"));
-  AdIds::Banner = banner;
-  AdIds::Rewarded = rewarded;
   AdIds::Interstitial = inter;
-}
-
-// The mediation provider's retries
-
-TEST_F(AdsTest, FailedLoadsRetryWithADoublingBackOff) {
-  Start();
-  sdk->Initialized();
-  const float expected[] = {2, 4, 8, 16, 32, 64, 64};
-  for (float d : expected) {
-    double failedAt = Time::realtime;
-    int n = sdk->Loads(F::Interstitial);
-    sdk->LoadFailed(F::Interstitial);
-    while (sdk->Loads(F::Interstitial) == n && Time::realtime < failedAt + 100) Frame(0.05f);
-    EXPECT_NEAR(sdk->loadTimes[F::Interstitial].back() - failedAt, d, 0.051) << d;
-  }
-  EXPECT_EQ(Logged("[Ads] load failed kind=0 204 No fill"), 7);
-
-  // A success resets the delay; other kinds keep their own.
-  sdk->Loaded(F::Interstitial);
-  sdk->ready.erase(F::Interstitial);
-  for (F f : {F::Interstitial, F::Rewarded}) {
-    double failedAt = Time::realtime;
-    int n = sdk->Loads(f);
-    sdk->LoadFailed(f, 3, "network");
-    while (sdk->Loads(f) == n && Time::realtime < failedAt + 100) Frame(0.05f);
-    EXPECT_NEAR(sdk->loadTimes[f].back() - failedAt, 2, 0.051);
-  }
-  EXPECT_EQ(Logged("[Ads] load failed kind=1 3 network"), 1);
-
-  // The waits run on real time, whatever the game's clock.
-  Time::timeScale = 0;
-  double failedAt = Time::realtime;
-  sdk->LoadFailed(F::Rewarded);
-  Run(4.1f, 0.05f);
-  EXPECT_NEAR(sdk->loadTimes[F::Rewarded].back() - failedAt, 4, 0.051);
-}
-
-TEST_F(AdsTest, ViewLoadFailuresAreOnlyLogged) {
-  AdIds::MRec = "00112233aabbccdd";
-  StartLoaded();
-  Ads::ShowMRec();
-  int loads = int(sdk->calls.size());
-  sdk->LoadFailed(F::Banner, 7, "no banner");
-  sdk->LoadFailed(F::MRec, 8, "no mrec");
-  Run(70);
-  EXPECT_EQ(Logged("[Ads] banner load failed 7 no banner"), 1);
-  EXPECT_EQ(Logged("[Ads] mrec load failed 8 no mrec"), 1);
-  EXPECT_EQ(int(sdk->calls.size()), loads) << "no further attempt";
-}
-
-// End to end with the desktop test SDK
-
-namespace {
-
-struct DesktopAdsTest : AdsTest {
-  eng::DesktopAdSdk* desk = nullptr;
-  void StartDesktop() {
-    auto s = std::make_unique<eng::DesktopAdSdk>();
-    s->loadDelayMin = s->loadDelayMax = 0.5f;
-    s->initDelay = 0.2f;
-    desk = s.get();
-    Ads::Init(false, std::move(s));
-    Run(1.5f);
-  }
-  // Screen pixels of a world point through the fitted camera.
-  static Vec2 Px(Vec3 w) { return Fit::Cam->WorldToScreen(w); }
-  void Tap(Vec3 w) {
-    eng::Input::BeginFrame();
-    eng::Input::TouchDown(1, Px(w));
-    Scene::Step(1.0f / 60);
-    eng::Input::BeginFrame();
-    eng::Input::TouchUp(1, Px(w));
-    Scene::Step(1.0f / 60);
-  }
-};
-
-}  // namespace
-
-// The strip lies below the top inset: a device's own notch, or the one an emulated screen is
-// given (--res with --insets), which the window's safe area knows nothing of.
-TEST_F(DesktopAdsTest, BannerSitsInTheReservedStrip) {
-  struct Case {
-    int w, h;
-    float deviceTop;  // the device's top inset, pixels
-    bool emulated;
-    Vec2 insets;  // emulated top and bottom insets, pixels
-  } cases[] = {
-      {1080, 2400, 0, false, {}},       {1536, 2048, 0, false, {}},       {1080, 2400, 120, false, {}},
-      {1080, 2400, 0, true, {120, 60}}, {1536, 2048, 0, true, {120, 60}}, {720, 1280, 0, true, {}},
-  };
-  for (auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " device inset " << c.deviceTop
-                                    << (c.emulated ? " emulated" : ""));
-    Ads::Reset();
-    Scene::Clear();
-    Fit::Reset();
-    Fit::BannerDp = 56;
-    eng::Screen::SetSize(c.w, c.h);
-    eng::Screen::safeArea = {0, 0, float(c.w), float(c.h) - c.deviceTop};
-    if (c.emulated) Fit::OverrideRes = {c.w, c.h}, Fit::EmuInsets = c.insets;
-    Node::Create("cam")->Add<eng::Camera>();
-    Fit::Setup();
-    StartDesktop();
-    Node* banner = desk->ViewNode(F::Banner, AdIds::Banner);
-    ASSERT_NE(banner, nullptr);
-    auto* creative = banner->Find("border")->Get<eng::SpriteRenderer>();
-    Bounds b = creative->WorldBounds();
-    float inset = (c.deviceTop + c.insets.x) * 2 * Fit::HalfH / float(c.h);  // world units
-    EXPECT_NEAR(Fit::BannerTop, Fit::HalfH - inset, 1e-3) << "the strip starts below the inset";
-    EXPECT_LE(b.center.y + b.extents.y, Fit::BannerTop + 1e-3);
-    EXPECT_GE(b.center.y - b.extents.y, Fit::Top - 1e-3);
-    EXPECT_GT(b.extents.y * 2, 0.8f * Fit::BannerH()) << "fills most of the strip";
-    EXPECT_GE(creative->sortingOrder, 5000) << "above the fader";
-  }
-}
-
-TEST_F(DesktopAdsTest, InterstitialClosedByThePlayerReleasesTheGame) {
-  StartDesktop();
-  ASSERT_TRUE(Ads::Provider->InterstitialReady());
-  int done = 0;
-  Ads::Interstitial("level_1", [&] { done++; });
-  Run(1);
-  EXPECT_TRUE(Ads::displayed) << "reported on screen";
-  EXPECT_EQ(Time::timeScale, 0);
-  Tap(desk->CloseButtonPos());
-  Run(0.1f);
-  EXPECT_EQ(done, 1);
-  EXPECT_FALSE(Ads::Showing());
-  EXPECT_EQ(Time::timeScale, 1);
-  Run(1);
-  EXPECT_TRUE(Ads::Provider->InterstitialReady()) << "the next one has loaded";
 }

@@ -21,7 +21,7 @@ constexpr float Tol = 1e-3f;
 
 // Keeps every rewarded video open until the test ends it with Ads::End.
 struct HeldAds : IAdProvider {
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy&) override {}
   bool InterstitialReady() override { return false; }
   bool RewardedReady() override { return true; }
   bool AppOpenReady() override { return false; }
@@ -278,6 +278,30 @@ TEST_F(AlbumScreenTest, DecoratedLidIsRedrawnFromItsRecord) {
   EXPECT_EQ(mini6->Find(Boxes::Lid(6))->ChildCount(), 0u);
   EXPECT_EQ(stars(mini6).size(), 3u);
   EXPECT_EQ(FaintLids().size(), 14u);
+}
+
+// The bow the child tied on after the lid comes back with the lid, at its top; lids of levels
+// without a bow, and unfinished ones, have none.
+TEST_F(AlbumScreenTest, BowTiedOnALevelsLidIsOnItsLidInTheAlbum) {
+  Png("p_bow", 200, 120);
+  UseRoot(dir.string());
+  for (int lv : {14, 15, 16}) Save::L(lv).stars = 3;
+  OpenAlbum();
+  for (int lv = 1; lv <= 16; lv++) {
+    const LevelDef& def = LevelData::Get(lv);
+    bool bowed = def.extra == Extra::Bow || def.extra2 == Extra::Bow;
+    Node* mini = A->root->Find("mini" + std::to_string(lv));
+    Node* bow = mini ? mini->Find("bow") : nullptr;
+    EXPECT_EQ(bow != nullptr, bowed && Save::L(lv).stars > 0) << lv;
+    if (!bow) continue;
+    Bounds lid = mini->Find(Boxes::Lid(lv))->Get<SpriteRenderer>()->WorldBounds();
+    Bounds b = bow->Get<SpriteRenderer>()->WorldBounds();
+    EXPECT_NEAR(b.center.x, lid.center.x, Tol) << lv;
+    EXPECT_LE(b.Max().y, lid.Max().y) << lv;
+    EXPECT_GT(b.Min().y, lid.center.y) << "on the lid's upper half";
+    EXPECT_LT(b.Size().x, lid.Size().x / 4) << lv;
+  }
+  EXPECT_TRUE(LevelData::Get(15).extra == Extra::Bow || LevelData::Get(15).extra2 == Extra::Bow);
 }
 
 TEST_F(AlbumScreenTest, StickersPlacedOnALevelLidComeBackInTheSameLayout) {

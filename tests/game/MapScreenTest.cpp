@@ -25,7 +25,7 @@ namespace {
 // Holds every rewarded video until the test ends it with Ads::End.
 struct HeldAds : IAdProvider {
   std::vector<std::string> shown;
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy&) override {}
   bool InterstitialReady() override { return false; }
   bool RewardedReady() override { return true; }
   bool AppOpenReady() override { return false; }
@@ -220,10 +220,66 @@ TEST_F(MapScreenTest, GlowAndMascotFollowTheHighestUnlockedLevelWithinOneToSixte
     ASSERT_NE(OpenMap(), nullptr);
     for (int lv = 1; lv <= 16; lv++)
       EXPECT_EQ(NodeBtn(lv)->node->Find("fx_glow") != nullptr, lv == c.current) << c.unlocked << " " << lv;
-    EXPECT_NEAR(M->root->Find("mascot")->Position().x, Home(c.current).x - 1.05f, 1e-4) << c.unlocked;
+    // Up left of the node; at the top, where that would cover the star counter, somewhere beside it.
+    float dx = M->root->Find("mascot")->Position().x - Home(c.current).x;
+    if (c.current < 16)
+      EXPECT_NEAR(dx, -1.05f, 1e-4) << c.unlocked;
+    else
+      EXPECT_GE(std::fabs(dx), 1.05f - 1e-4f) << c.unlocked;
   }
   Save::D().unlocked = 0;
   EXPECT_EQ(MapScreen::Current(), 1);
+}
+
+static bool Overlap(const Bounds& a, const Bounds& b) {
+  return a.Min().x < b.Max().x && a.Max().x > b.Min().x && a.Min().y < b.Max().y && a.Max().y > b.Min().y;
+}
+// Whether box `a` reaches into the round node drawn in `node`.
+static bool OnNode(const Bounds& a, const Bounds& node) {
+  Vec3 c = node.center;
+  Vec2 near{std::clamp(c.x, a.Min().x, a.Max().x), std::clamp(c.y, a.Min().y, a.Max().y)};
+  return (near - c.XY()).Length() < node.extents.x - 1e-3f;
+}
+
+// With the real map on phones and a tablet, every level played and the mascot at the last one:
+// no node's stars lie on another node or its stars or under the top bar, and the mascot stays
+// off the star counter. (Up there, on a squeezed map, nothing finds room beside the last node
+// without reaching onto another; a lower node's spot is tested where the map has room.)
+TEST_F(MapScreenTest, StarsAndMascotKeepOffTheOtherNodesAndTheTopBar) {
+  UseRoot(LUNCHBOX_TEST_RES);
+  Finished(std::vector<int>(16, 3));
+  const std::pair<int, int> sizes[] = {{540, 960}, {720, 1280}, {1080, 2400}, {1536, 2048}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    eng::Screen::SetSize(w, h);
+    Fit::OverrideRes = {w, h};
+    Frame();
+    ASSERT_NE(OpenMap(), nullptr);
+    std::vector<SpriteRenderer*> all;
+    M->root->GetAllInChildren<SpriteRenderer>(all);
+    std::vector<Bounds> nodes, stars;
+    for (int lv = 1; lv <= 16; lv++) nodes.push_back(NodeBtn(lv)->sr->WorldBounds());
+    for (SpriteRenderer* r : all)
+      if (r->node->Parent() == M->root && r->node->name == "ui_star") stars.push_back(r->WorldBounds());
+    ASSERT_EQ(stars.size(), 48u);
+    std::vector<Bounds> bar{Btn::Find("home")->sr->WorldBounds(), Btn::Find("album")->sr->WorldBounds(),
+                            M->root->Find("starPill")->Get<SpriteRenderer>()->WorldBounds()};
+    for (size_t k = 0; k < stars.size(); k++) {
+      const Bounds& s = stars[k];
+      for (size_t n = 0; n < nodes.size(); n++)
+        if (n != k / 3)
+          EXPECT_FALSE(OnNode(s, nodes[n])) << "a star of " << k / 3 + 1 << " on node " << n + 1;
+      for (size_t j = 0; j < stars.size(); j++)
+        if (j / 3 != k / 3)
+          EXPECT_FALSE(Overlap(s, stars[j])) << "stars of " << k / 3 + 1 << " and " << j / 3 + 1;
+      for (const Bounds& b : bar)
+        EXPECT_FALSE(Overlap(s, b)) << "a star of " << k / 3 + 1 << " on the top bar";
+    }
+    Bounds m = M->root->Find("mascot")->Get<SpriteRenderer>()->WorldBounds();
+    m.extents = m.extents * 0.8f;  // its body, inside the picture's margin
+    m.center.y += 0.3f;            // as high as it bobs
+    for (const Bounds& b : bar) EXPECT_FALSE(Overlap(m, b)) << "on the top bar";
+  }
 }
 
 TEST_F(MapScreenTest, NodesSitAtTheirFractionsOfThePictureWhenThePathFitsTheBand) {

@@ -221,9 +221,12 @@ TEST_F(MechanicsTest, CountTrayPutsPipsUnderItsCompartmentOnce) {
     SpriteRenderer* d = g->dots[i].Get();
     ASSERT_NE(d, nullptr);
     EXPECT_NEAR(d->node->Position().x - cx, offsets[i], Tol);
-    EXPECT_NEAR(d->node->Position().y, g->cell.y + 0.12f, Tol);
+    // On the floor, not on the frame (its lower 0.14) nor on the box's rim below it.
+    Bounds b = d->WorldBounds();
+    EXPECT_GE(b.Min().y, g->cell.y + 0.14f);
+    EXPECT_LT(b.Max().y, g->cell.y + 0.6f) << "along the floor's bottom";
     EXPECT_EQ(d->node->Parent(), L->box->foodRoot) << "the box's, not the tray's";
-    EXPECT_EQ(d->sortingOrder, 50);
+    EXPECT_GT(d->sortingOrder, 55) << "over the placed food, which reaches the floor's edge";
     EXPECT_NEAR(d->WorldBounds().Size().x, 0.3f, Tol);
   }
   tray->CountDots();

@@ -138,8 +138,9 @@ TEST_F(RecipeTrayTest, SetupMarksDecoysHidesTheOutlinesAndShowsTheCard) {
   Node* card = tray->card.Get();
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->Parent(), L->root);
-  EXPECT_LT(Dist(card->Position(), {3.55f, box.World().y + 0.9f, 0}), Tol) << "nothing of the cake under it";
-  EXPECT_NEAR(tray->face->WorldBounds().Size().x, 2.9f, Tol);
+  RecipeTray::CardSpot spot = tray->CardPlace();
+  EXPECT_LT(Dist(card->Position(), spot.pos), Tol);
+  EXPECT_NEAR(tray->face->WorldBounds().Size().x, 2.9f * spot.scale, Tol);
   EXPECT_EQ(tray->face->sortingOrder, 90);
   EXPECT_TRUE(tray->showing);
   EXPECT_TRUE(FrontShows());
@@ -161,39 +162,39 @@ TEST_F(RecipeTrayTest, SetupMarksDecoysHidesTheOutlinesAndShowsTheCard) {
   EXPECT_TRUE(narrowed);
   EXPECT_FALSE(tray->showing);
   EXPECT_FALSE(FrontShows());
-  EXPECT_NEAR(card->LocalScale().x, 1, Tol);
+  EXPECT_NEAR(card->LocalScale().x, spot.scale, Tol);
 }
 
-TEST_F(RecipeTrayTest, CardMovesRightOffTheRecipeCompartmentAsFarAsTheScreenShows) {
-  struct Case {
-    int level, tray;
-    int w, h;
-    bool recipeLast = false;
-  } cases[] = {{12, 2, 1080, 2400},
-               {12, 2, 1536, 2048},
-               {15, 1, 720, 1280},
-               {6, 4, 1080, 2400, true},
-               {6, 4, 1536, 2048, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(c.w) + "x" +
-                 std::to_string(c.h));
-    eng::Screen::SetSize(c.w, c.h);
+static Rect ToRect(const Bounds& b) { return {b.Min().x, b.Min().y, b.Size().x, b.Size().y}; }
+static bool Overlap(const Bounds& b, const Rect& r) {
+  return b.Min().x < r.XMax() && b.Max().x > r.x && b.Min().y < r.YMax() && b.Max().y > r.y;
+}
+
+// With the real boxes, on phones and a tablet: the card hides no compartment (the player packs
+// them while it shows), no piece on the tray, and stays on the screen.
+TEST_F(RecipeTrayTest, CardCoversNoCompartmentNorPieceAtAnyScreenSize) {
+  UseRoot(LUNCHBOX_TEST_RES);
+  const std::pair<int, int> sizes[] = {{540, 960}, {720, 1280}, {1080, 2400}, {1536, 2048}};
+  for (auto [w, h] : sizes) {
+    eng::Screen::SetSize(w, h);
+    Fit::OverrideRes = {w, h};
     Frame();  // the shell refits
-    Begin(c.level, c.tray, c.recipeLast);
-    Bounds b = tray->face->WorldBounds();
-    float edge = std::max(Fit::HalfW, Fit::HalfH * float(c.w) / float(c.h)) - 0.1f;
-    EXPECT_GE(b.center.x, 3.55f - Tol);
-    EXPECT_NEAR(b.center.y, L->box->World().y + 0.9f, Tol);
-    EXPECT_LE(b.Max().x, edge + Tol) << "never off the screen";
-    bool atEdge = std::fabs(b.Max().x - edge) < Tol;
-    bool moved = b.center.x > 3.55f + Tol;
-    bool forced = false;
-    for (auto& g : L->box->groups) {
-      if (g->food != tray->t.food || g->cell.y >= b.Max().y || g->cell.YMax() <= b.Min().y) continue;
-      forced = forced || g->cell.XMax() > 3.55f - 1.45f;
-      EXPECT_TRUE(b.Min().x >= g->cell.XMax() || atEdge) << "clear of the compartment, or as far as it goes";
+    for (int level = 1; level <= LevelData::Count; level++) {
+      const std::vector<TrayDef>& trays = LevelData::Get(level).trays;
+      for (int i = 0; i < int(trays.size()); i++) {
+        if (trays[size_t(i)].mech != Mech::Recipe) continue;
+        SCOPED_TRACE("level " + std::to_string(level) + " at " + std::to_string(w) + "x" + std::to_string(h));
+        Begin(level, i);
+        Bounds b = tray->face->WorldBounds();
+        for (auto& g : L->box->groups) EXPECT_FALSE(Overlap(b, g->cell)) << "hides the " << g->food;
+        for (auto& r : tray->items)
+          EXPECT_FALSE(Overlap(b, ToRect(r->sr->WorldBounds()))) << "hides a " << r->food;
+        float shownHalfW = std::max(Fit::HalfW, Fit::HalfH * float(w) / float(h));
+        EXPECT_LE(b.Max().x, shownHalfW);
+        EXPECT_GE(b.Min().y, Fit::Bottom);
+        EXPECT_GE(b.Size().x, 0.6f * 2.9f - Tol) << "big enough to read";
+      }
     }
-    EXPECT_EQ(moved, forced) << "moved only to clear the recipe food";
   }
 }
 

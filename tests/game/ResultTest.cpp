@@ -262,21 +262,64 @@ TEST_F(ResultTest, EndsQuietlyWhenItsPiecesOrTheScreenGo) {
   EXPECT_FALSE(old);
 }
 
-TEST_F(ResultTest, RewardCardFansTheStickersWon) {
-  Own(6);
-  LevelScreen* L = Finish(16, 0);
-  Frames(3.0f);
-  ASSERT_NE(L->root->Find("rewardCard"), nullptr);
-  const char* ids[] = {"st_07", "st_08", "st_09", "st_40"};
-  const float rot[] = {18, 6, -6, -18};
-  for (int k = 0; k < 4; k++) {
-    Node* s = L->root->Find(ids[k]);
-    ASSERT_NE(s, nullptr) << ids[k];
-    EXPECT_NEAR(s->LocalRotation(), rot[k], 1e-4f) << ids[k];
-    // Four stickers sit closer than 1.3 so that they and the count stay on the 4.4-wide card.
-    EXPECT_NEAR(s->Position().x, 0.725f * float(k) - 4, 1e-4f);
+static bool Overlap(const Bounds& a, const Bounds& b) {
+  return a.Min().x < b.Max().x && a.Max().x > b.Min().x && a.Min().y < b.Max().y && a.Max().y > b.Min().y;
+}
+
+// Two, three or four stickers won: fanned on the card, none over another (upright, as drawn
+// before the fan's tilt), the count over none of them, all on the card and the card short of
+// the kid.
+TEST_F(ResultTest, RewardCardFansTheStickersWonApartWithTheirCount) {
+  struct Case {
+    int level, owned;
+    std::vector<std::string> ids;
+    std::vector<float> rot;
+  } cases[] = {{5, 6, {"st_07", "st_08"}, {6, -6}},
+               {16, 37, {"st_38", "st_39", "st_40"}, {12, 0, -12}},
+               {16, 6, {"st_07", "st_08", "st_09", "st_40"}, {18, 6, -6, -18}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ids.size()) + " stickers");
+    Own(c.owned);
+    LevelScreen* L = Finish(c.level, 0);
+    Frames(3.0f);
+    Node* card = L->root->Find("rewardCard");
+    ASSERT_NE(card, nullptr);
+    Bounds cb = card->Get<SpriteRenderer>()->WorldBounds();
+    EXPECT_NEAR(cb.Min().x, -4.95f, 1e-3f) << "the card keeps its left edge";
+    EXPECT_LE(cb.Max().x, 3.15f - 1.7f + 1e-4f) << "short of the kid";
+
+    std::vector<Bounds> upright;
+    for (size_t k = 0; k < c.ids.size(); k++) {
+      Node* s = L->root->Find(c.ids[k]);
+      ASSERT_NE(s, nullptr) << c.ids[k];
+      EXPECT_NEAR(s->LocalRotation(), c.rot[k], 1e-4f) << c.ids[k];
+      float rot = s->LocalRotation();
+      s->SetLocalRotation(0);
+      upright.push_back(s->Get<SpriteRenderer>()->WorldBounds());
+      s->SetLocalRotation(rot);
+      EXPECT_GE(upright.back().Min().x, cb.Min().x) << c.ids[k];
+      EXPECT_GE(upright.back().Size().x, 1.1f) << "big enough to see what it is";
+    }
+    if (c.ids.size() == 2) {  // the roomy card as it always was
+      EXPECT_NEAR(upright[0].center.x, -4, 1e-4f);
+      EXPECT_NEAR(upright[1].center.x, -2.7f, 1e-4f);
+    }
+    for (size_t k = 1; k < upright.size(); k++)
+      EXPECT_GE(upright[k].Min().x, upright[k - 1].Max().x - 0.06f) << "at most a sliver under the next";
+
+    std::vector<TextRenderer*> texts;
+    L->root->GetAllInChildren(texts);
+    TextRenderer* count = nullptr;
+    for (TextRenderer* t : texts)
+      if (t->text == "+" + std::to_string(c.ids.size())) count = t;
+    ASSERT_NE(count, nullptr);
+    Bounds tb = count->TextBounds();
+    tb.center = tb.center + count->node->Position();  // the count stands unscaled under the root
+    for (const Bounds& b : upright) EXPECT_FALSE(Overlap(tb, b)) << "the count on a sticker";
+    EXPECT_LE(tb.Max().x, cb.Max().x) << "the count on the card";
+    Game::Go<LevelScreen>(false);
+    UntilIdle();
   }
-  EXPECT_TRUE(Has(Texts(L->root), "+4"));
 }
 
 TEST_F(ResultTest, NothingLeftToWinShowsNoCard) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -21,10 +22,14 @@ struct ScriptedAdSdk : eng::AdSdk {
   std::set<F> ready;
   bool tablet = false;
   bool tabletThrows = false;
+  std::optional<eng::AdPrivacy> privacyAtStart;  // what it had been told when it started
 
   // Calls
   void SetEventsOnMainThread(bool on) override { calls.push_back(on ? "main-thread" : "any-thread"); }
-  void Initialize() override { calls.push_back("init"); }
+  void Start() override {
+    calls.push_back("init");
+    privacyAtStart = Privacy();
+  }
   bool IsTablet() override {
     if (tabletThrows) throw std::runtime_error("no display metrics");
     return tablet;

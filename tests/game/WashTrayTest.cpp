@@ -29,6 +29,7 @@ struct WashTrayTest : LevelFixture {
       wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
     Png("ui_bar_fill", 200, 40);
     Png("p_water", 75, 150);
+    Png("plate", 960, 528);
     UseRoot(dir.string());
   }
 
@@ -109,6 +110,8 @@ TEST_F(WashTrayTest, FactoryMakesItWithItsRadius) {
   EXPECT_EQ(items[0].mech, Mech::Wash);
 }
 
+// Every piece stands on the plate, a lone last one too: all of it within the plate's width,
+// its lower half within its height.
 TEST_F(WashTrayTest, PlateHoldsOneColumnUpToFourThenTwo) {
   struct Case {
     int n;
@@ -124,7 +127,8 @@ TEST_F(WashTrayTest, PlateHoldsOneColumnUpToFourThenTwo) {
     for (int i = 0; i < c.n; i++) {
       Food* f = tray->items[i].Get();
       int col = i % c.cols, row = i / c.cols;
-      float x = c.cols == 1 ? -2.9f : -2.9f + (col == 0 ? -0.5f : 0.5f) * 1.05f * cell;
+      bool alone = c.cols == 2 && i == c.n - 1 && c.n % 2 == 1;
+      float x = c.cols == 1 || alone ? -2.9f : -2.9f + (col == 0 ? -0.5f : 0.5f) * 1.05f * cell;
       float y = L->WorkCenter.y + cell * ((rows - 1) / 2.0f - row) * 0.92f;
       EXPECT_NEAR(f->node->Position().x, x, Tol) << i;
       EXPECT_NEAR(f->node->Position().y, y, Tol) << i;
@@ -132,6 +136,11 @@ TEST_F(WashTrayTest, PlateHoldsOneColumnUpToFourThenTwo) {
       EXPECT_EQ(f->mech, Mech::Wash);
       EXPECT_EQ(f->sr->sprite, Art::S("v_strawberry_dusty"));
       EXPECT_EQ(f->sr->sortingOrder, 35 + 2 * row);
+      Bounds p = tray->plate->WorldBounds(), b = f->sr->WorldBounds();
+      EXPECT_GE(b.Min().x, p.Min().x) << i;
+      EXPECT_LE(b.Max().x, p.Max().x) << i;
+      EXPECT_GE(b.Min().y, p.Min().y) << i;
+      EXPECT_LE(b.center.y, p.Max().y + Tol) << i;
     }
   }
 }

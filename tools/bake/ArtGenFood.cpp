@@ -339,19 +339,27 @@ GenOut OrangePeelG(const GenCtx& c) {
   return {s.Done()};
 }
 
-// Dust and smudges, meant to be laid "atop" a fruit.
+// Dust, meant to be laid "atop" a fruit: a grey, matt film over all of it (it dulls the colour
+// and hides the shine, so a dusty piece reads as dusty from across the table), heavier in
+// blotches, with a powdery bloom and dark specks.
 GenOut DustG(const GenCtx& c) {
   Svg s(c.w, c.h);
-  const Col dirt{0.52, 0.38, 0.24};
-  for (int i = 0; i < 12; i++) {
+  const Col film{0.6, 0.58, 0.55}, grime{0.4, 0.37, 0.33}, powder{0.86, 0.84, 0.8};
+  s.Path(RoundRect(0, 0, c.w, c.h, 0), film.Alpha(0.62));
+  for (int i = 0; i < 9; i++) {
     double x = c.w * (0.12 + 0.76 * Hash(i, 40)), y = c.h * (0.12 + 0.76 * Hash(i, 41));
-    double r = c.w * (0.05 + 0.07 * Hash(i, 42));
+    double r = c.w * (0.1 + 0.1 * Hash(i, 42));
     s.Path(Ellipse(x, y, r, r * (0.6 + 0.3 * Hash(i, 43))),
-           s.Radial({{0, dirt.Alpha(0.7)}, {0.7, dirt.Alpha(0.45)}, {1, dirt.Alpha(0)}}));
+           s.Radial({{0, grime.Alpha(0.6)}, {0.6, grime.Alpha(0.35)}, {1, grime.Alpha(0)}}));
   }
-  for (int i = 0; i < 26; i++) {
+  for (int i = 0; i < 6; i++) {
+    double x = c.w * (0.15 + 0.7 * Hash(i, 47)), y = c.h * (0.15 + 0.7 * Hash(i, 48));
+    double r = c.w * (0.08 + 0.08 * Hash(i, 49));
+    s.Path(Ellipse(x, y, r, r * 0.8), s.Radial({{0, powder.Alpha(0.5)}, {1, powder.Alpha(0)}}));
+  }
+  for (int i = 0; i < 30; i++) {
     double x = c.w * (0.1 + 0.8 * Hash(i, 44)), y = c.h * (0.1 + 0.8 * Hash(i, 45));
-    s.Path(Circle(x, y, c.w * (0.008 + 0.01 * Hash(i, 46))), dirt.Dark(0.25).Alpha(0.75));
+    s.Path(Circle(x, y, c.w * (0.008 + 0.012 * Hash(i, 46))), grime.Alpha(0.8));
   }
   return {s.Done()};
 }

@@ -1,7 +1,6 @@
 #include "Core/AdProvider.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "Core/Ads.h"
 #include "Core/Tw.h"
@@ -9,22 +8,6 @@
 using eng::AdFormat;
 
 // AdIds
-
-void AdIds::Load() {
-  auto apply = [](const char* env, std::string& id) {
-    const char* v = std::getenv(env);
-    if (!v) return;
-    std::string value = v;
-    if (!value.empty() && !Valid(value)) {
-      Log::Warning(std::string("[Ads] ignoring ") + env + "=" + value + ": not an ad-unit id");
-      return;
-    }
-    id = value;
-  };
-  apply("LUNCHBOX_AD_BANNER", Banner);
-  apply("LUNCHBOX_AD_INTERSTITIAL", Interstitial);
-  apply("LUNCHBOX_AD_REWARDED", Rewarded);
-}
 
 bool AdIds::Valid(const std::string& id) {
   return id.size() == 16 && std::all_of(id.begin(), id.end(), [](char c) {
@@ -34,17 +17,38 @@ bool AdIds::Valid(const std::string& id) {
 
 // StubAdProvider
 
+void StubAdProvider::Initialize(const eng::AdPrivacy& privacy) {
+  Log::Info("[Ads:Stub] init " + privacy.Describe());
+}
+
+void StubAdProvider::Show(const std::string& line) {
+  if (!line.empty()) Log::Info(line);
+  // Ads shows one at a time; one still marked here was ended for us and is forgotten.
+  showing = true;
+  displayed = false;
+  shownAt = Time::frameCount;
+}
+
 void StubAdProvider::ShowInterstitial(const std::string& placement) {
-  Log::Info("[Ads:Stub] interstitial @" + placement);
+  Show("[Ads:Stub] interstitial @" + placement);
+}
+
+// The bot always earns its rewards.
+void StubAdProvider::ShowRewarded(const std::string& placement) { Show("[Ads:Stub] rewarded @" + placement); }
+
+void StubAdProvider::ShowAppOpen() { Show(""); }
+
+void StubAdProvider::Tick() {
+  if (showing && !Ads::Showing()) showing = false;  // ended for us (the watchdog)
+  if (!showing || Time::frameCount <= shownAt) return;
+  if (!displayed) {
+    displayed = true;
+    Ads::Displayed();
+    return;
+  }
+  showing = false;
   Ads::End(true);
 }
-
-void StubAdProvider::ShowRewarded(const std::string& placement) {
-  Log::Info("[Ads:Stub] rewarded @" + placement);
-  Ads::End(true);  // the bot always earns its rewards
-}
-
-void StubAdProvider::ShowAppOpen() { Ads::End(true); }
 
 // MaxAdProvider
 
@@ -52,8 +56,9 @@ MaxAdProvider::MaxAdProvider(eng::AdSdk& s) : sdk(s) {}
 
 MaxAdProvider::~MaxAdProvider() { sdk.events = {}; }
 
-void MaxAdProvider::Initialize() {
+void MaxAdProvider::Initialize(const eng::AdPrivacy& privacy) {
   sdk.events.initialized = [this] { OnSdkReady(); };
+  sdk.SetPrivacy(privacy);
   sdk.SetEventsOnMainThread(true);
   sdk.Initialize();
 }

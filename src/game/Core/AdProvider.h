@@ -7,37 +7,40 @@
 //   interstitial, one rewarded video and, when configured, one app-open ad loaded at all
 //   times and retries failed loads after 2, 4, 8 ... 64 real seconds.
 // - StubAdProvider, used while the autoplay bot plays, has every interstitial and rewarded
-//   video ready and completes it at once with success.
+//   video ready and completes it with success, reported in later frames as an SDK does.
 // - AdIds holds the ad-unit ids and the pacing constants.
+//
+// A provider is started with the audience's privacy settings; it has no way to start without.
 
 #include <array>
 #include <memory>
 #include <string>
 
+#include "AdUnits.h"
 #include "Core/Engine.h"
 #include "engine/AdSdk.h"
 
 // Ad-unit configuration. An id is 16 lowercase hexadecimal characters issued by the mediation
 // service for its placement kind; an empty id switches that kind off everywhere.
 //
-// Banner, Interstitial and Rewarded are settings: the values below are the shipped defaults,
-// and LUNCHBOX_AD_BANNER, LUNCHBOX_AD_INTERSTITIAL and LUNCHBOX_AD_REWARDED replace them at
-// start-up (Load), so an account's ids need no code change. App-open ads and the medium
-// rectangle are switched off; all their logic stays in place for a non-empty id.
+// The ids are compiled in from the build setting LUNCHBOX_AD_UNITS (cmake/AdUnits.cmake): a
+// file with the ids per platform, or, without one, the built-in test ids. A build on test ids
+// says so once at start-up, and a release build or an install refuses them unless told to
+// keep test ads. By default app-open ads and the medium rectangle are off; all their logic
+// stays in place for a non-empty id.
 struct AdIds {
-  static inline std::string Banner = "3f9c2a7d1b6e4058";
-  static inline std::string Interstitial = "b84f2e6a91c0d357";
-  static inline std::string Rewarded = "5d0a9e3c7f1b2648";
-  static inline std::string AppOpen = "";
-  static inline std::string MRec = "";
+  static inline std::string Banner = LUNCHBOX_AD_UNIT_BANNER;
+  static inline std::string Interstitial = LUNCHBOX_AD_UNIT_INTERSTITIAL;
+  static inline std::string Rewarded = LUNCHBOX_AD_UNIT_REWARDED;
+  static inline std::string AppOpen = LUNCHBOX_AD_UNIT_APP_OPEN;
+  static inline std::string MRec = LUNCHBOX_AD_UNIT_MREC;
+  // The build serves the built-in test ids (one or more of the above).
+  static constexpr bool TestIds = LUNCHBOX_AD_UNITS_TEST;
 
   // Pacing, real seconds after the end of any full-screen ad.
   static constexpr float FullscreenGap = 15;  // before an interstitial
   static constexpr float AppOpenGap = 30;     // before an app-open ad
 
-  // Applies the environment's settings. A value that is not a valid id is logged
-  // ("[Ads] ignoring ...") and the default kept; an empty value switches the kind off.
-  static void Load();
   // 16 lowercase hexadecimal characters.
   static bool Valid(const std::string& id);
 };
@@ -46,7 +49,7 @@ struct AdIds {
 class IAdProvider {
  public:
   virtual ~IAdProvider() = default;
-  virtual void Initialize() = 0;
+  virtual void Initialize(const eng::AdPrivacy& privacy) = 0;
   virtual bool InterstitialReady() = 0;
   virtual bool RewardedReady() = 0;
   virtual bool AppOpenReady() = 0;
@@ -59,12 +62,16 @@ class IAdProvider {
   virtual void HideBanner() = 0;
   virtual void ShowMRec() = 0;
   virtual void HideMRec() = 0;
+  // Once per frame, first thing: a provider that reports in later frames does it here.
+  virtual void Tick() {}
 };
 
-// Everything ready, everything completes at once and succeeds ("[Ads:Stub]" log lines).
+// Everything ready, everything succeeds ("[Ads:Stub]" log lines). A shown ad is reported
+// displayed in the next frame and over in the one after, never inside the call, as an SDK
+// reports; the same frames whatever the game's time scale.
 class StubAdProvider : public IAdProvider {
  public:
-  void Initialize() override {}
+  void Initialize(const eng::AdPrivacy& privacy) override;
   bool InterstitialReady() override { return true; }
   bool RewardedReady() override { return true; }
   bool AppOpenReady() override { return false; }
@@ -77,6 +84,14 @@ class StubAdProvider : public IAdProvider {
   void HideBanner() override {}
   void ShowMRec() override {}
   void HideMRec() override {}
+  void Tick() override;
+
+  // The ad on screen: shown in frame `shownAt`, reported displayed yet.
+  bool showing = false, displayed = false;
+  int shownAt = 0;
+
+ private:
+  void Show(const std::string& line);
 };
 
 // Real ads through the mediation SDK. The SDK is not owned and must outlive the provider.
@@ -88,7 +103,7 @@ class MaxAdProvider : public IAdProvider {
   MaxAdProvider& operator=(const MaxAdProvider&) = delete;
 
   // IAdProvider
-  void Initialize() override;
+  void Initialize(const eng::AdPrivacy& privacy) override;
   bool InterstitialReady() override;
   bool RewardedReady() override;
   bool AppOpenReady() override;

@@ -32,7 +32,7 @@ void Ads::Init(bool botActive) {
 
 void Ads::Init(bool botActive, std::unique_ptr<eng::AdSdk> sdk) {
   if (Provider) return;
-  AdIds::Load();
+  if (AdIds::TestIds) Log::Warning("[Ads] built-in test ad-unit ids: this build shows test ads only");
   Sdk = std::move(sdk);
   if (botActive)
     Provider = std::make_unique<StubAdProvider>();
@@ -50,11 +50,13 @@ void Ads::Init(bool botActive, std::unique_ptr<eng::AdSdk> sdk) {
 
   // Without an SDK there is no ad service: every request completes at once, with nothing shown.
   if (!Provider) return;
-  Provider->Initialize();
+  // The players are young children: every provider is told so before it starts.
+  Provider->Initialize(eng::AdPrivacy::ForChildren());
   ShowBanner();
 }
 
 void Ads::Tick() {
+  if (Provider) Provider->Tick();
   if (!showing) return;
   watch += std::min(Time::unscaledDt, WatchStep);
   if (watch <= (displayed ? WatchAfter : WatchBefore)) return;

@@ -32,10 +32,12 @@ class Ads {
  public:
   // Start-up. Chooses the provider, only when none exists yet: the stub while the autoplay bot
   // plays (`botActive`), else mediation over the platform's SDK (or the one given). Widens the
-  // banner strip on tablets and requests the banner.
+  // banner strip on tablets, starts the provider with the settings for an audience of young
+  // children (AdPrivacy::ForChildren) and requests the banner. A build on the built-in test
+  // ad-unit ids says so in the log, once.
   static void Init(bool botActive = false);
   static void Init(bool botActive, std::unique_ptr<eng::AdSdk> sdk);
-  // Every frame, before anything else: the watchdog.
+  // Every frame, before anything else: the provider's reports due this frame, the watchdog.
   static void Tick();
   static bool Showing() { return showing; }
 

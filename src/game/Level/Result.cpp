@@ -210,20 +210,41 @@ void Result::Kid(LevelScreen* L) {
 // The stickers just won, fanned out on a card, with their count.
 void Result::RewardCard(LevelScreen* L, const std::vector<std::string>& reward) {
   float y = Fit::Bottom + 3.35f;
-  Art::Round(L->root, {-2.75f, y, 0}, {4.4f, 1.9f}, {1, 0.97f, 0.92f, 1}, 333, "rewardCard");
-  Art::Round(L->root, {-2.75f, y, 0}, {4.56f, 2.06f}, {0.72f, 0.5f, 0.95f, 1}, 332, "rewardRim");
-
   int n = int(reward.size());
-  // Stickers 1.3 apart; more than two are fanned closer so that they and the count stay on the card.
-  float step = std::min(1.3f, 2.9f / float(std::max(n, 1)));
+  CardLayout c = LayoutCard(n);
+  Art::Round(L->root, {c.cardX, y, 0}, {c.cardW, CardH}, {1, 0.97f, 0.92f, 1}, 333, "rewardCard");
+  Art::Round(L->root, {c.cardX, y, 0}, {c.cardW + 0.16f, CardH + 0.16f}, {0.72f, 0.5f, 0.95f, 1}, 332,
+             "rewardRim");
+
   for (int k = 0; k < n; k++) {
-    SpriteRenderer* s = Art::Spr(reward[size_t(k)], L->root, {step * float(k) - 4, y, 0}, 1.35f, 335 + k);
+    SpriteRenderer* s =
+        Art::Spr(reward[size_t(k)], L->root, {c.firstX + c.pitch * float(k), y, 0}, c.stickerW, 335 + k);
     s->node->SetLocalRotation(-12 * (float(k) - float(n - 1) / 2));
     GrowIn(s->node, 0, 0.35f).Delay(0.12f * float(k));
   }
-  Art::Text("+" + std::to_string(n), L->root, {step * float(n) - 4 + 0.15f, y, 0}, 7.5f, Art::Gold, 340, true,
-            0.25f);
+  Art::Text("+" + std::to_string(n), L->root, {c.countX, y, 0}, 7.5f, Art::Gold, 340, true, 0.25f);
   Sfx::Play("reward", 0.9f);
+}
+
+Result::CardLayout Result::LayoutCard(int n) {
+  // Up to two stickers stand 1.3 apart on a 4.4 card with the count after them.
+  CardLayout c;
+  float left = c.cardX - c.cardW / 2;
+  c.countX = c.pitch * float(n) - 4 + 0.15f;
+  if (n <= 2) return c;
+
+  // More would overlap each other and the count: the card grows to the right, short of the kid,
+  // and the stickers shrink only when even that is not room enough.
+  float room = CardMaxRight - CardPad - (left + CardPad) - CountGap - CountW;
+  float spans = StickerGap * float(n - 1) + 1;  // stickers' extent in sticker widths
+  c.stickerW = std::min(c.stickerW, room / spans);
+  c.pitch = StickerGap * c.stickerW;
+  c.firstX = left + CardPad + c.stickerW / 2;
+  c.countX = c.firstX + c.pitch * float(n - 1) + c.stickerW / 2 + CountGap + CountW / 2;
+  float right = std::max(left + c.cardW, c.countX + CountW / 2 + CardPad);
+  c.cardW = right - left;
+  c.cardX = (left + right) / 2;
+  return c;
 }
 
 // The shelf with replay, next and home; returns the "next" button.

@@ -54,6 +54,21 @@ class Result {
   static inline std::function<void(int level)> OpenNext;
   static inline std::function<void()> OpenMap;
 
+  // The reward card for n stickers: the card's centre x and width, the stickers' width, the
+  // first one's x and their pitch, and the count's x (all world units, on the card's line).
+  struct CardLayout {
+    float cardX = -2.75f, cardW = 4.4f;
+    float stickerW = 1.35f, firstX = -4, pitch = 1.3f;
+    float countX = 0;
+  };
+  static constexpr float CardH = 1.9f;
+  static constexpr float CardMaxRight = 1.45f;  // the kid's left edge: 3.4 wide at x 3.15
+  static constexpr float CardPad = 0.2f;        // card edge to sticker or count
+  static constexpr float StickerGap = 1.08f;    // pitch of a crowded card, in sticker widths
+  static constexpr float CountGap = 0.2f;       // last sticker to the count
+  static constexpr float CountW = 1.1f;         // "+4" at its size, about
+  static CardLayout LayoutCard(int n);
+
  private:
   // The first frame's bookkeeping: returns the stars and fills `reward` with the stickers won.
   static int Grade(LevelScreen* L, std::vector<std::string>& reward);

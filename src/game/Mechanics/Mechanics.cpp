@@ -13,10 +13,12 @@
 
 namespace {
 
-constexpr float PipGap = 0.36f;   // between count pips
-constexpr float PipLift = 0.12f;  // pip centres above the compartment's bottom edge
+constexpr float PipGap = 0.36f;  // between count pips
+// Pip centres above the compartment's bottom edge: the whole pip on the floor, which begins
+// 0.14 above that edge, clear of the frame and, in a bottom compartment, of the box's rim.
+constexpr float PipLift = 0.34f;
 constexpr float PipSize = 0.3f;
-constexpr int PipOrder = 50;
+constexpr int PipOrder = 56;  // over the placed food (20 to 55), which reaches the floor's edge
 
 // A tray step of type S for definition t.
 template <class S>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
@@ -76,7 +75,9 @@ void RecipeTray::Setup() {
   }
 
   // The card, face up, beside the box.
-  Node* c = Art::Group("card", L->root, CardPos());
+  CardSpot spot = CardPlace();
+  cardScale = spot.scale;
+  Node* c = Art::Group("card", L->root, spot.pos);
   card = c;
   face = Art::Spr("p_card_front", c, {}, CardSize, CardOrder);
   SpriteRenderer* b = Art::Spr("p_card_back", c, {}, CardSize, CardOrder);
@@ -89,27 +90,44 @@ void RecipeTray::Setup() {
   Art::Text("x" + std::to_string(t.count), ic, {0, CountY, 0}, CountSize, Art::Purple, CardOrder + 2, true,
             0.15f, Color{1, 1, 1, 1});
 
-  c->SetLocalScale(0.2f);
-  Tw::Scale(c, 1, 0.4f, Ease::OutBack);
+  c->SetLocalScale(0.2f * cardScale);
+  Tw::Scale(c, cardScale, 0.4f, Ease::OutBack);
   showing = true;
   hide = L->StartSeq(HideLater(FirstShow));
   Sfx::Play("card", 0.8f);
 }
 
-Vec3 RecipeTray::CardPos() const {
+RecipeTray::CardSpot RecipeTray::CardPlace() const {
   const Box& box = *L->box;
+  float halfW = CardSize / 2, halfH = halfW * Art::AspectH("p_card_front");
   Vec3 p{CardX, box.World().y + CardLift, 0};
-  float half = CardSize / 2, halfH = half * Art::AspectH("p_card_front");
-  float x = CardX;
-  for (auto& g : box.groups) {
-    const Rect& cell = g->cell;
-    if (g->food != t.food || cell.y >= p.y + halfH || cell.YMax() <= p.y - halfH) continue;
-    x = std::max(x, cell.XMax() + half + CardClear);
-  }
-  // The screen shows at least the design width; a wider one shows more on either side.
-  float shownHalfW = std::max(Fit::HalfW, Fit::HalfH * float(Fit::W()) / float(std::max(Fit::H(), 1)));
-  p.x = std::max(CardX, std::min(x, shownHalfW - half - EdgeMargin));
-  return p;
+  auto spans = [&](const Rect& cell, float halfX) {
+    return cell.x < p.x + halfX && cell.XMax() > p.x - halfX;
+  };
+  auto hides = [&](float y, float s) {
+    for (auto& g : box.groups)
+      if (spans(g->cell, halfW * s) && g->cell.y < y + halfH * s && g->cell.YMax() > y - halfH * s)
+        return true;
+    return false;
+  };
+  if (!hides(p.y, 1)) return {p, 1};
+
+  float top = box.World().YMax();
+  for (auto& g : box.groups)
+    if (spans(g->cell, halfW)) top = std::min(top, g->cell.y);
+  top -= CardClear;
+  float s = std::clamp((top - PiecesTop() - CardClear) / (2 * halfH), MinCardScale, 1.0f);
+  p.y = top - halfH * s;
+  return {p, s};
+}
+
+float RecipeTray::PiecesTop() const {
+  // The tray is still rising: its height is final, its place is where SpawnTray puts it.
+  Node* r = root.Get();
+  Node* tray = r ? r->Find("tray") : nullptr;
+  auto* sr = tray ? tray->Get<SpriteRenderer>() : nullptr;
+  float h = sr ? sr->WorldBounds().Size().y : 0;
+  return L->WorkCenter.y - 0.15f + 0.32f * h;
 }
 
 Seq RecipeTray::HideLater(float d) {
@@ -133,10 +151,11 @@ void RecipeTray::Flip(bool front) {
   Ref<Node> cardRef = c;
   Ref<SpriteRenderer> faceRef = face, backRef = back;
   Ref<Node> iconsRef = icons;
-  auto step = [cardRef, faceRef, backRef, iconsRef, front](float k) {
+  float s = cardScale;
+  auto step = [cardRef, faceRef, backRef, iconsRef, front, s](float k) {
     Node* n = cardRef.Get();
     if (!n) return;
-    n->SetLocalScale({std::max(std::fabs(std::cos(eng::Pi * k)), 0.02f), 1, 1});
+    n->SetLocalScale({std::max(std::fabs(std::cos(eng::Pi * k)), 0.02f) * s, s, 1});
     bool frontSide = k < 0.5f ? !front : front;
     if (SpriteRenderer* f = faceRef.Get()) f->SetEnabled(frontSide);
     if (Node* i = iconsRef.Get()) i->SetActive(frontSide);

@@ -16,14 +16,14 @@
 class RecipeTray : public DragTray {
  public:
   static constexpr int MaxDecoys = 2;
-  static constexpr float CardX = 3.55f;      // world x of the card's centre
-  static constexpr float CardLift = 0.9f;    // card centre above the box body's bottom edge
-  static constexpr float CardSize = 2.9f;    // card width
-  static constexpr float CardClear = 0.05f;  // kept between the card and the recipe compartment
-  static constexpr float EdgeMargin = 0.1f;  // kept between the card and the screen's right edge
-  static constexpr float TapReach = 1.8f;    // a tap this near the card's centre turns it up
-  static constexpr float FirstShow = 2.6f;   // seconds face up when the tray arrives
-  static constexpr float AgainShow = 1.6f;   // seconds face up after a tap
+  static constexpr float CardX = 3.55f;        // world x of the card's centre
+  static constexpr float CardLift = 0.9f;      // card centre above the box body's bottom edge
+  static constexpr float CardSize = 2.9f;      // card width
+  static constexpr float CardClear = 0.08f;    // kept between the card and a compartment or the pieces
+  static constexpr float MinCardScale = 0.6f;  // the card never shrinks below this to fit its gap
+  static constexpr float TapReach = 1.8f;      // a tap this near the card's centre turns it up
+  static constexpr float FirstShow = 2.6f;     // seconds face up when the tray arrives
+  static constexpr float AgainShow = 1.6f;     // seconds face up after a tap
   static constexpr float FlipTime = 0.3f;
 
   Ref<Node> card;  // under the level screen's root, not the tray: it stays put beside the box
@@ -31,6 +31,7 @@ class RecipeTray : public DragTray {
   Ref<SpriteRenderer> back;  // disabled while the front shows
   Ref<Node> icons;           // the food icon and the count; active while the front shows
   bool showing = false;      // the front is shown, or turning to be
+  float cardScale = 1;       // the card's full scale; below 1 where the gap under the box is short
   int group = -1;            // index in L->box->groups of the recipe food's compartment
 
   // Step overrides
@@ -49,10 +50,17 @@ class RecipeTray : public DragTray {
   void Setup() override;
 
   // Card
-  // Where the card stands: 3.55 right of the centre, 0.9 above the box body's bottom edge;
-  // farther right, as far as the screen shows, when it would hide part of a compartment of
-  // the recipe food itself.
-  Vec3 CardPos() const;
+  struct CardSpot {
+    Vec3 pos;
+    float scale = 1;
+  };
+  // Where the card stands and how big: 3.55 right of the centre, 0.9 above the box body's
+  // bottom edge, unless it would hide part of a compartment there; then just below the
+  // compartments above it, over the box's rim, shrunk where the gap down to the tray's pieces
+  // is short. The compartments must stay in sight: the player packs them while it shows.
+  CardSpot CardPlace() const;
+  // World y of the top of the serving tray's piece area, where the tray comes to rest.
+  float PiecesTop() const;
   // After `d` seconds of game time, turns the card face down.
   Seq HideLater(float d);
   // Turns the card to its front (true) or its back (false), narrowing it to a sliver and

@@ -18,6 +18,10 @@ constexpr int PieceOrder = 35;
 constexpr float MeterLift = 1.2f;  // the bar rides this far above the piece
 constexpr float FillW = 1.8f;      // the fill's full width; it grows from the left end
 constexpr float ShakeTime = 0.35f;
+// How far the stretched plate reaches past the pieces' centres, in cells: above the top row
+// (its feet well inside the rim) and below the bottom row (the whole piece on it).
+constexpr float PlateOver = 0.3f;
+constexpr float PlateUnder = 0.7f;
 
 // Distance in the screen plane.
 float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
@@ -67,7 +71,7 @@ Seq WashTray::Run() {
   water = Art::Spr("p_water", root.Get(), sinkC + Vec3{0.25f, 0.65f, 0}, 0.75f, 32);
   water->color = {1, 1, 1, 0.85f};
   waterScale = water->node->LocalScale().x;
-  Art::Spr("plate", root.Get(), {PlateX, y, 0}, 4.4f, 30);
+  plate = Art::Spr("plate", root.Get(), {PlateX, y, 0}, 4.4f, 30);
   SpawnPieces();
 
   Node* m = Art::Group("meter", root.Get(), {});
@@ -158,7 +162,8 @@ void WashTray::SpawnPieces() {
   float c = std::min(0.85f * L->WorkH / rows, 1.7f);
   for (int i = 0; i < n; i++) {
     int col = i % cols, row = i / cols;
-    float x = n <= 4 ? PlateX : c * (col - 0.5f) * 1.05f + PlateX;
+    bool alone = cols == 2 && i == n - 1 && n % 2 == 1;
+    float x = n <= 4 || alone ? PlateX : c * (col - 0.5f) * 1.05f + PlateX;
     float y = L->WorkCenter.y + c * ((rows - 1) / 2.0f - row) * 0.92f;
     Food* f = Food::Make(entries[i].food, entries[i].sprite, root.Get(), {x, y, 0}, c, Mech::Wash,
                          2 * row + PieceOrder);
@@ -166,6 +171,24 @@ void WashTray::SpawnPieces() {
     items.push_back(f);
     L->pickables.push_back(f);
   }
+  FitPlate(c);
+}
+
+void WashTray::FitPlate(float cell) {
+  SpriteRenderer* p = plate.Get();
+  if (!p || !p->sprite || items.empty()) return;
+  float top = -1e9f, bottom = 1e9f;
+  for (const Ref<Food>& r : items) {
+    float y = r->node->LocalPosition().y;
+    top = std::max(top, y), bottom = std::min(bottom, y);
+  }
+  top += PlateOver * cell;
+  bottom -= PlateUnder * cell;
+  float h = p->WorldBounds().Size().y;
+  if (top - bottom <= h) return;
+  Vec3 s = p->node->LocalScale();
+  p->node->SetLocalScale({s.x, s.y * (top - bottom) / h, 1});
+  p->node->SetLocalPosition({PlateX, (top + bottom) / 2, 0});
 }
 
 void WashTray::ShowMeter(const Food& d) {

@@ -25,6 +25,7 @@ class WashTray : public DragTray {
   Ref<SpriteRenderer> water;      // the stream under the tap
   Ref<Node> meter;                // the bar; active only while a piece is being washed
   Ref<SpriteRenderer> meterFill;  // the bar's fill
+  Ref<SpriteRenderer> plate;      // under the dusty pieces, drawn tall enough to hold them all
   Vec3 lastPos;                   // the dragged piece's world position last frame
 
   ~WashTray() override;
@@ -47,8 +48,11 @@ class WashTray : public DragTray {
   Food* Washing() const;
 
  private:
-  // Lays out the n pieces on the plate: one column up to four, two beyond.
+  // Lays out the n pieces on the plate: one column up to four, two beyond, a lone last piece
+  // in the middle of its row.
   void SpawnPieces();
+  // Stretches the plate upright, about the pieces' middle, until every piece stands on it.
+  void FitPlate(float cell);
   void ShowMeter(const Food& d);
   // Fills `d` by its movement since last frame and the time held; cleans it when full.
   void Wash(Food& d);

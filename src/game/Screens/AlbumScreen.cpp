@@ -29,6 +29,8 @@ constexpr Color LockedLid{0.4f, 0.35f, 0.5f, 0.25f};
 constexpr float ShelfH = 0.55f;    // a shelf's drawn height
 constexpr float LidSink = 0.1f;    // a lid's base stands this far down its shelf's front
 constexpr float MaxLidW = 2.2f;    // a finished lid, on a screen with room to spare
+constexpr float BowShare = 0.15f;  // a tied bow's width, of its lid's
+constexpr float BowDrop = 0.008f;  // its top below the lid's, of the lid's width
 constexpr float MaxFaintW = 1.8f;  // an unfinished one there; smaller in the same ratio elsewhere
 
 // A sticker of the book, its larger side `size` long: tall stickers stay inside their slot.
@@ -176,6 +178,15 @@ Node* AlbumScreen::MiniBox(int lv, Vec3 p, float w) {
     SpriteRenderer* s = Art::Spr(sp.id, lid->node, {size.x * sp.x, size.y * sp.y, 0}, 0, 13);
     s->node->SetLocalScale(sp.scale);
     s->node->SetLocalRotation(sp.rot);
+  }
+  // The bow tied on after the lid, where the level has one: at the lid's top, at the share of
+  // its width it takes on the box (0.7 of its 2.2 on a lid 10.2 wide).
+  const LevelDef& def = LevelData::Get(lv);
+  if (Save::L(lv).stars > 0 && (def.extra == Extra::Bow || def.extra2 == Extra::Bow) && lid->sprite) {
+    SpriteRenderer* bow = Art::Spr("p_bow", g, {}, BowShare * w, 13, false, "bow");
+    float top = lid->WorldBounds().Max().y - g->Position().y;
+    float half = bow->WorldBounds().Size().y / 2;
+    bow->node->SetLocalPosition({0, top - BowDrop * w - half, 0});
   }
   for (int i = 0; i < Save::L(lv).stars; i++)
     Art::Spr("ui_star", g, {(i - 1) * 0.36f, -0.42f * w, 0}, 0.34f, 14);

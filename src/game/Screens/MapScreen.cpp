@@ -25,6 +25,13 @@ constexpr float NodeSize = 1.35f;
 constexpr int NodeOrder = 50;
 constexpr float StarW = 0.45f;
 constexpr float StarGap = 0.42f;
+constexpr float StarDrop = 0.78f;   // outer stars' centres below the node's; the middle one 0.08 lower
+constexpr float StarTucked = 0.6f;  // the same, tucked against the rim when a neighbour is near
+// A column beside the node, when rows meet neighbours: its centres this far aside, a little
+// raised, closer together than a row's.
+constexpr float StarSide = 0.85f;
+constexpr float ColumnLift = 0.08f;
+constexpr float ColumnGap = 0.38f;
 constexpr Color LockedLabel{1, 1, 1, 0.85f};
 
 // Nodes keep this far from the sides, above the bottom and below the top bar.
@@ -33,6 +40,10 @@ constexpr float BottomMargin = 1;
 constexpr float TopMargin = 2.2f;
 
 constexpr float MascotW = 1.5f;
+constexpr Vec2 MascotOff{1.05f, 0.85f};  // from the current node, mirrored as room allows
+constexpr float MascotBeside = 1.25f;    // level with the node, when above and below are taken
+constexpr float MascotBody = 0.8f;       // of its picture's size, what must keep clear
+constexpr float MascotSlack = 0.1f;      // how far its body may reach into a node's disc
 constexpr float HopHeight = 0.3f;
 constexpr int MascotOrder = 60;
 
@@ -75,18 +86,18 @@ void MapScreen::Build() {
   bg = Art::Spr("bg_map", root, {}, 0, 0, false, "bg");
   LevelScreen::FitBg(bg);
 
+  TopBar();  // first: the stars and the mascot keep clear of it
   int c = Current();
   for (int lv = 1; lv <= LevelData::Count; lv++) {
     Btn* b = MakeNode(lv);
     if (lv == c) StartSeq(Glow(b));
   }
 
-  // Up and to the left of the current node.
-  Vec3 at = NodePos(c - 1) + Vec3{-1.05f, 0.85f, 0};
-  SpriteRenderer* mascot = Art::Spr("ui_mascot_jump", root, at, MascotW, MascotOrder, false, "mascot");
+  SpriteRenderer* mascot = Art::Spr("ui_mascot_jump", root, {}, MascotW, MascotOrder, false, "mascot");
+  Vec3 size = mascot->WorldBounds().Size();
+  mascot->node->SetPosition(MascotPos(c - 1, {size.x, size.y + HopHeight}));
   StartSeq(Hop(mascot->node));
 
-  TopBar();
   Sfx::Music("music_menu");
   if (showGameComplete) {
     // The popup shows every kid, each from a page of its own: they decode behind the fade.
@@ -159,13 +170,92 @@ Btn* MapScreen::MakeNode(int lv) {
   }
 
   if (done) {
+    std::vector<Rect> stars = StarSpots(lv - 1);
     for (int i = 0; i < 3; i++) {
-      float y = p.y - (i == 1 ? 0.86f : 0.78f);
-      Art::Spr(i < save.stars ? "ui_star" : "ui_star_empty", root, {p.x + (i - 1) * StarGap, y, 0}, StarW,
-               NodeOrder + 3);
+      Vec2 c = stars[size_t(i)].Center();
+      Art::Spr(i < save.stars ? "ui_star" : "ui_star_empty", root, {c.x, c.y, 0}, StarW, NodeOrder + 3);
+      starRects.push_back(stars[size_t(i)]);
     }
   }
   return b;
+}
+
+std::vector<Rect> MapScreen::StarSpots(int i) const {
+  Vec3 p = NodePos(i);
+  auto at = [](float x, float y) { return Rect{x - StarW / 2, y - StarW / 2, StarW, StarW}; };
+  // A row under the node (the middle star lower, a smile) or over it (the middle one higher),
+  // or a column beside it (the middle one further out).
+  auto row = [&](float drop) {
+    std::vector<Rect> r;
+    float sign = drop > 0 ? 1.0f : -1.0f;
+    for (int k = 0; k < 3; k++)
+      r.push_back(at(p.x + float(k - 1) * StarGap, p.y - drop - sign * (k == 1 ? 0.08f : 0)));
+    return r;
+  };
+  auto column = [&](float side) {
+    std::vector<Rect> r;
+    for (int k = 0; k < 3; k++)
+      r.push_back(
+          at(p.x + side * (StarSide + (k == 1 ? 0.08f : 0)), p.y + ColumnLift + float(1 - k) * ColumnGap));
+    return r;
+  };
+  const std::vector<Rect> spots[] = {row(StarDrop),    row(StarTucked), row(-StarDrop),
+                                     row(-StarTucked), column(1),       column(-1)};
+  for (const std::vector<Rect>& s : spots)
+    if (std::all_of(s.begin(), s.end(), [&](const Rect& r) { return Clear(r, i); })) return s;
+  return spots[1];
+}
+
+bool MapScreen::Clear(const Rect& r, int ownNode) const {
+  return NodesCovered(r, ownNode) == 0 &&
+         std::none_of(starRects.begin(), starRects.end(), [&r](const Rect& o) { return Meets(r, o); }) &&
+         !OnBar(r);
+}
+
+bool MapScreen::Meets(const Rect& a, const Rect& b) {
+  return a.x < b.XMax() && a.XMax() > b.x && a.y < b.YMax() && a.YMax() > b.y;
+}
+
+bool MapScreen::OnBar(const Rect& r) const {
+  return std::any_of(barRects.begin(), barRects.end(), [&r](const Rect& o) { return Meets(r, o); });
+}
+
+float MapScreen::NodesCovered(const Rect& r, int ownNode) const {
+  // The nodes are round: how deep the rectangle reaches into each one's disc, summed.
+  float depth = 0;
+  for (int k = 0; k < int(Nodes.size()); k++) {
+    if (k == ownNode) continue;
+    Vec3 q = NodePos(k);
+    Vec2 near{std::clamp(q.x, r.x, r.XMax()), std::clamp(q.y, r.y, r.YMax())};
+    depth += std::max(0.0f, NodeSize / 2 - (near - q.XY()).Length());
+  }
+  return depth;
+}
+
+Vec3 MapScreen::MascotPos(int i, Vec2 size) const {
+  Vec3 p = NodePos(i);
+  const Vec2 offs[] = {{-MascotOff.x, MascotOff.y},  MascotOff,
+                       {-MascotBeside, 0},           {MascotBeside, 0},
+                       {-MascotOff.x, -MascotOff.y}, {MascotOff.x, -MascotOff.y},
+                       {-2 * MascotOff.x, 0},        {2 * MascotOff.x, 0}};
+  // The first spot clear of everything; where the path is crowded (the top of a squeezed map),
+  // the one reaching least into other nodes, but never onto the top bar.
+  Vec3 best = p + Vec3{-MascotOff.x, MascotOff.y, 0};
+  float bestCost = 1e30f;
+  for (Vec2 o : offs) {
+    Vec2 c{p.x + o.x, p.y + o.y};
+    // It bobs upwards from where it stands; its picture has a margin round the body.
+    Vec2 body = size * MascotBody;
+    Rect r{c.x - body.x / 2, c.y - (size.y - HopHeight) / 2 + (size.y - body.y) / 2, body.x, body.y};
+    if (std::fabs(c.x) + size.x / 2 > Fit::HalfW || OnBar(r)) continue;
+    float cost =
+        NodesCovered(r, i) +
+        (std::any_of(starRects.begin(), starRects.end(), [&r](const Rect& s) { return Meets(r, s); }) ? 0.5f
+                                                                                                      : 0);
+    if (cost <= MascotSlack) return {c.x, c.y, 0};
+    if (cost < bestCost) bestCost = cost, best = {c.x, c.y, 0};
+  }
+  return best;
 }
 
 void MapScreen::LockedTap(Btn* b, int lv, Vec3 home) {
@@ -178,12 +268,17 @@ void MapScreen::LockedTap(Btn* b, int lv, Vec3 home) {
 
 void MapScreen::TopBar() {
   float y = Fit::Top - BarY;
-  Btn::Make(
+  Btn* home = Btn::Make(
       "b_home", root, {-4.4f, y, 0}, BarButton, [] { Game::Go<MenuScreen>(true); }, BarOrder, "", 6, "home");
-  Btn::Make(
+  Btn* album = Btn::Make(
       "b_album", root, {4.4f, y, 0}, BarButton, [] { Game::Go<AlbumScreen>(true); }, BarOrder, "", 6,
       "album");
-  Art::Spr("b_pill_purple", root, {0, y, 0}, 3.4f, BarOrder, false, "starPill");
+  SpriteRenderer* pill = Art::Spr("b_pill_purple", root, {0, y, 0}, 3.4f, BarOrder, false, "starPill");
+  barRects.clear();
+  for (const SpriteRenderer* r : {home->sr, album->sr, pill}) {
+    Bounds b = r->WorldBounds();
+    if (b.Size().x > 0) barRects.push_back({b.Min().x, b.Min().y, b.Size().x, b.Size().y});
+  }
   Art::Spr("ui_star", root, {-0.85f, y, 0}, 0.75f, BarOrder + 1, false, "starIcon");
   Art::Text(std::to_string(Save::TotalStars()) + "/48", root, {0.35f, y + 0.03f, 0}, 5.5f, {1, 1, 1, 1},
             BarOrder + 2, true, 0.22f)

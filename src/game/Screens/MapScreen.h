@@ -63,9 +63,25 @@ class MapScreen : public View {
   // and started.
   static void UnlockAsk(int lv);
 
+  // The three star spots of completed node `i`: under it; tucked against its rim, over it or
+  // beside it where a neighbour or the top bar would meet them.
+  std::vector<Rect> StarSpots(int i) const;
+  // Clear of: another node, the stars already placed, the top bar.
+  bool Clear(const Rect& r, int ownNode) const;
+  bool OnBar(const Rect& r) const;
+  // How deep `r` reaches into the round nodes but `ownNode`, summed (0: into none).
+  float NodesCovered(const Rect& r, int ownNode) const;
+  static bool Meets(const Rect& a, const Rect& b);
+  // Where the mascot stands beside node `i`: up and to its left, unless that covers something
+  // (near the top, the star counter); then up right, level left or right, down left or right,
+  // farther out. Never on the top bar.
+  Vec3 MascotPos(int i, Vec2 size) const;
+
  private:
   // Node, lock and stars of level `lv`.
   Btn* MakeNode(int lv);
+  std::vector<Rect> starRects;  // every star placed so far
+  std::vector<Rect> barRects;   // the top bar's buttons and star counter
   // A tap on locked level `lv`'s node `b`, whose resting place is `home`.
   static void LockedTap(Btn* b, int lv, Vec3 home);
   void TopBar();

@@ -118,6 +118,8 @@ void MiniGameScreen::Build() {
   LoadingScreen::Slice(bar, 0.6f, FillH);
   // The stub sits at the track's left edge from the start, not only once play begins.
   Progress(0);
+  // The intro popup carries the same title on its own ribbon: the HUD waits behind it.
+  hudT->SetActive(false);
 
   Sfx::Music("music_party");
   StartSeq(Flow());
@@ -174,6 +176,11 @@ Seq MiniGameScreen::Flow() {
   p->Button("b_pill_lime", {0, -2.9f, 0}, 4.4f, play, "PLAY", 9, "mg_play");
 
   co_await Until([go] { return *go; });
+  if (Node* h = hudT) {
+    h->SetActive(true);
+    h->SetLocalScale(0.2f);
+    Tw::Scale(h, 1, 0.35f, Ease::OutBack).Tag("screen");
+  }
   co_await Wait(0.25f);
 
   game->Setup();
