@@ -1,8 +1,9 @@
 // Memory of an autoplay course: runs the built game as a child (`--autoplay <levels>:fast
-// --res 1080x2400`, LUNCHBOX_STATS=1) and reports its peak resident memory (the kernel's
-// figure, as /usr/bin/time -v gives it) and the most texture bytes its stats lines showed, on
-// the whole and per screen. LUNCHBOX_BENCH_LEVELS picks the levels ("1-2" unless set; "1-16"
-// is the whole course, some minutes on a software rasteriser).
+// --res WxH`, LUNCHBOX_STATS=1) on the tall phone (1080 x 2400) and a small one (720 x 1280,
+// which loads the smaller art) and reports its peak resident memory (the kernel's figure, as
+// /usr/bin/time -v gives it) and, per screen kind, the most texture bytes and atlas pages its
+// stats lines showed. LUNCHBOX_BENCH_LEVELS picks the levels ("1-2" unless set; "1-16" is the
+// whole course, some minutes on a software rasteriser).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,13 +28,20 @@ extern char** environ;
 
 namespace {
 
+// The most a screen kind held in any of its stats lines.
+struct ScreenMost {
+  double gpuMb = 0;
+  int pages = 0;
+};
+
 struct CourseFigures {
   double peakRssMb = 0;
   double gpuMb = 0;  // most texture bytes on the GPU in any stats line
-  std::map<std::string, double> gpuMbByScreen;
+  std::map<std::string, ScreenMost> byScreen;
   std::string error;
 };
-CourseFigures gCourse;
+// By screen size ("1080x2400"), in the order run.
+std::vector<std::pair<std::string, CourseFigures>> gCourses;
 
 // "... 98.2 MB on the GPU ..." -> 98.2; < 0 without it.
 double GpuMbOf(const std::string& line) {
@@ -41,6 +49,14 @@ double GpuMbOf(const std::string& line) {
   if (at == std::string::npos) return -1;
   size_t from = line.rfind(' ', at - 1);
   return std::strtod(line.c_str() + (from == std::string::npos ? 0 : from + 1), nullptr);
+}
+
+// "..., 11 atlas pages" -> 11; < 0 without it.
+int PagesOf(const std::string& line) {
+  size_t at = line.find(" atlas pages");
+  if (at == std::string::npos) return -1;
+  size_t from = line.rfind(' ', at - 1);
+  return std::atoi(line.c_str() + (from == std::string::npos ? 0 : from + 1));
 }
 
 // Reads the child's log: the screen each stats line belongs to ("[QM] screen X") and its
@@ -53,15 +69,16 @@ void ReadStats(const std::string& log, CourseFigures& out) {
     double mb = GpuMbOf(line);
     if (mb < 0) continue;
     out.gpuMb = std::max(out.gpuMb, mb);
-    out.gpuMbByScreen[screen] = std::max(out.gpuMbByScreen[screen], mb);
+    ScreenMost& most = out.byScreen[screen];
+    most.gpuMb = std::max(most.gpuMb, mb);
+    most.pages = std::max(most.pages, PagesOf(line));
   }
 }
 
-CourseFigures RunCourse(const std::string& levels) {
+CourseFigures RunCourse(const std::string& levels, const std::string& res) {
   CourseFigures f;
   auto out = std::filesystem::temp_directory_path() / ("lunchbox_memory_bench_" + std::to_string(getpid()));
-  std::vector<std::string> args{LUNCHBOX_BIN, "--autoplay", levels + ":fast", "--res", "1080x2400",
-                                "--out",      out};
+  std::vector<std::string> args{LUNCHBOX_BIN, "--autoplay", levels + ":fast", "--res", res, "--out", out};
   std::vector<std::string> envText;
   for (char** e = environ; *e; e++)
     if (std::strncmp(*e, "LUNCHBOX_STATS=", 15) != 0) envText.emplace_back(*e);
@@ -110,31 +127,42 @@ CourseFigures RunCourse(const std::string& levels) {
   return f;
 }
 
-void CourseMemory(benchmark::State& state) {
+void CourseMemory(benchmark::State& state, const std::string& res) {
   const char* env = std::getenv("LUNCHBOX_BENCH_LEVELS");
   std::string levels = env && *env ? env : "1-2";
+  CourseFigures f;
   for (auto _ : state) {
-    gCourse = RunCourse(levels);
-    if (!gCourse.error.empty()) {
-      state.SkipWithError(gCourse.error.c_str());
+    f = RunCourse(levels, res);
+    if (!f.error.empty()) {
+      state.SkipWithError(f.error.c_str());
       return;
     }
   }
-  state.counters["peak_rss_mb"] = gCourse.peakRssMb;
-  state.counters["textures_mb"] = gCourse.gpuMb;
-  state.SetLabel("levels " + levels);
+  state.counters["peak_rss_mb"] = f.peakRssMb;
+  state.counters["textures_mb"] = f.gpuMb;
+  state.SetLabel("levels " + levels + " at " + res);
+  gCourses.emplace_back(res, std::move(f));
 }
 
-BENCHMARK(CourseMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(CourseMemory, tall_phone, std::string("1080x2400"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(CourseMemory, small_phone, std::string("720x1280"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 const bool gSummary = bench::OnSummary([] {
-  if (gCourse.peakRssMb <= 0) return;
-  std::printf(
-      "\nCourse memory at 1080 x 2400: peak resident %.0f MB (goal under 300, aiming at 150); "
-      "textures at most %.1f MB (goal under 100 on any screen)\n",
-      gCourse.peakRssMb, gCourse.gpuMb);
-  for (auto& [screen, mb] : gCourse.gpuMbByScreen)
-    std::printf("  %-16s %6.1f MB of textures at most\n", screen.c_str(), mb);
+  for (const auto& [res, f] : gCourses) {
+    std::printf(
+        "\nCourse memory at %s: peak resident %.0f MB (goal under %s); textures at most %.1f MB "
+        "(goal under 50 on any screen at 1080x2400)\n",
+        res.c_str(), f.peakRssMb, res == "720x1280" ? "110" : "150, aiming at 120", f.gpuMb);
+    for (const auto& [screen, most] : f.byScreen)
+      std::printf("  %-16s %6.1f MB of textures, %2d atlas pages at most\n", screen.c_str(), most.gpuMb,
+                  most.pages);
+  }
 });
 
 }  // namespace

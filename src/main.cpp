@@ -209,6 +209,12 @@ int main(int argc, char** argv) {
   eng::Resources::SetRoot(ResourceFolder(argv[0]));
   eng::Prefs::Open(eng::Platform::PersistentDataPath());
 
+  // The art set follows the screen: what it will be, so the prefetch below reads the right one.
+  {
+    eng::AppOptions planned;
+    eng::Resources::SetScreenWidth(opt->res ? Fit::ArtWidth(opt->res->x, opt->res->y)
+                                            : Fit::ArtWidth(planned.width, planned.height));
+  }
   // A plain start opens on the intro: its first picture decodes on workers while SDL and GL
   // start.
   if (!opt->level && !opt->dev && !opt->autoplay)
@@ -229,6 +235,7 @@ int main(int argc, char** argv) {
   }
   if (offscreen) app.fixedStep = 1.0f / 60;
   if (!eng::App::Init(app)) return 1;
+  eng::Resources::SetScreenWidth(Fit::ArtWidth(Fit::W(), Fit::H()));
 
   if (opt->res && std::max(opt->res->x, opt->res->y) > eng::Graphics::MaxTargetSide()) {
     std::fprintf(stderr, "lunchbox: --res: %dx%d is beyond this GPU's largest render target of %d pixels\n%s",

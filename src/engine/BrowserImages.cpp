@@ -12,9 +12,10 @@
 
 // The page's side: a table of decoded pages by job id (Module.lbImages), each cut into bands of
 // `rows` rows that go up one a call. Row 0 at the bottom and straight alpha, as the game's own
-// decoder gives them; no colour conversion, so the pixels are the file's.
+// decoder gives them; no colour conversion, so the pixels are the file's. An opaque page baked
+// at 16 bits a pixel (`rgb565`) goes up at that depth, its values exact.
 // clang-format off
-EM_JS(int, lb_image_start, (int id, const unsigned char* bytes, int size, int rows), {
+EM_JS(int, lb_image_start, (int id, const unsigned char* bytes, int size, int rows, int rgb565), {
   if (typeof createImageBitmap !== 'function') return 0;
   const images = Module.lbImages || (Module.lbImages = {});
   images[id] = undefined;
@@ -24,7 +25,7 @@ EM_JS(int, lb_image_start, (int id, const unsigned char* bytes, int size, int ro
       const cuts = [];
       for (let y = 0; y < b.height; y += rows) cuts.push(createImageBitmap(b, 0, y, b.width, Math.min(rows, b.height - y)));
       return Promise.all(cuts).then(function(bands) {
-        images[id] = { w: b.width, h: b.height, rows: rows, bands: bands, next: 0 };
+        images[id] = { w: b.width, h: b.height, rows: rows, bands: bands, next: 0, rgb565: rgb565 };
         b.close();
       });
     })
@@ -44,9 +45,11 @@ EM_JS(int, lb_image_upload, (int id), {
   const img = Module.lbImages[id];
   const gl = GLctx;
   try {
-    if (img.next === 0) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, img.w, img.h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    const format = img.rgb565 ? gl.RGB : gl.RGBA;
+    const type = img.rgb565 ? gl.UNSIGNED_SHORT_5_6_5 : gl.UNSIGNED_BYTE;
+    if (img.next === 0) gl.texImage2D(gl.TEXTURE_2D, 0, format, img.w, img.h, 0, format, type, null);
     const band = img.bands[img.next];
-    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, img.next * img.rows, gl.RGBA, gl.UNSIGNED_BYTE, band);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, img.next * img.rows, format, type, band);
     band.close();
     img.bands[img.next++] = null;
     // No getError here: it would wait for the GPU to finish everything sent so far.
@@ -108,13 +111,13 @@ void Drop() {
 
 bool Add(const std::weak_ptr<Texture>& tex, const std::string& path) {
   auto t = tex.lock();
-  // Alpha-only textures are converted by the game; only whole RGBA pages come here.
+  // Alpha-only textures are converted by the game; only whole colour pages come here.
   if (!t || t->Options().alphaOnly || t->Width() <= 0 || t->Height() <= 0) return false;
   auto bytes = Files::Read(path);
   if (!bytes || bytes->empty()) return false;
   int id = gNext++;
   int rows = std::max(1, kBandBytes / (t->Width() * 4));
-  if (!lb_image_start(id, bytes->data(), int(bytes->size()), rows)) return false;
+  if (!lb_image_start(id, bytes->data(), int(bytes->size()), rows, t->Options().rgb565 ? 1 : 0)) return false;
   gJobs.push_back({id, tex, path});
   return true;
 }

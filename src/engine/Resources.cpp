@@ -34,7 +34,10 @@ struct AtlasEntry {
 struct State {
   std::string root = "res";
   bool manifestLoaded = false;
+  int screenWidth = 0;    // the screen's width in pixels, 0 until told
+  std::string artFolder;  // the art set in use, under QM/Art ("" for the full-size one)
   std::vector<std::string> pageFiles;
+  std::vector<char> page565;  // per page: opaque, uploaded at 16 bits a pixel
   // Pages live as long as a sprite of theirs does: what is resident follows what is used.
   std::vector<std::weak_ptr<Texture>> pages;
   std::vector<char> pageFailed;  // read and found missing or unreadable
@@ -102,6 +105,7 @@ class Decoder {
       j = std::move(done_.front());
       done_.pop_front();
     }
+    wake_.notify_one();
     if (auto t = j.tex.lock()) {
       // A page that does not decode stays empty: its sprites draw nothing, and it is named.
       if (j.pixels.empty() && t->IsPending()) Resources::NoteMissing(j.path + " (unreadable: " + j.why + ")");
@@ -131,6 +135,7 @@ class Decoder {
 
  private:
   static constexpr int Workers = 2;
+  static constexpr int MaxAhead = 2;  // pages decoded or decoding, not yet handed over
   struct Job {
     std::weak_ptr<Texture> tex;
     std::string path;
@@ -139,20 +144,23 @@ class Decoder {
   };
 
   void Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      Job job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || (workers_ && !jobs_.empty()); });
-        if (stop_) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
+      // Decoded pages wait for the main thread at full size: only a few go ahead of it.
+      wake_.wait(lock, [this] { return stop_ || (workers_ && !jobs_.empty() && Ahead() < MaxAhead); });
+      if (stop_) return;
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_++;
+      lock.unlock();
       Decode(job);
-      std::lock_guard lock(mutex_);
+      lock.lock();
+      busy_--;
       done_.push_back(std::move(job));
     }
   }
+
+  int Ahead() const { return busy_ + int(done_.size()); }
 
   static void Decode(Job& job) {
     // A texture nobody holds any more is not worth decoding.
@@ -182,6 +190,7 @@ class Decoder {
   std::deque<Job> jobs_;
   std::deque<Job> done_;
   std::vector<std::thread> threads_;
+  int busy_ = 0;  // pages being decoded on a worker
   bool stop_ = false;
 #if defined(__EMSCRIPTEN__)
   bool workers_ = false;
@@ -307,6 +316,67 @@ int CopyId(const std::string& name) {
   return it == k.end() ? -1 : int(it - k.begin());
 }
 
+// The manifest's smaller art sets: "sets": [{ "folder": "s2", "upTo": 800 }, ...], each a
+// manifest of its own at QM/Art/<folder>/atlas.json for screens up to `upTo` pixels wide. The
+// narrowest set that still covers the screen wins; none, or an unknown width, keeps this one.
+std::string ChooseSet(const nlohmann::json& j, int width) {
+  std::string folder;
+  if (width <= 0 || !j.contains("sets") || !j["sets"].is_array()) return folder;
+  int best = INT32_MAX;
+  for (auto& set : j["sets"]) {
+    if (!set.is_object() || !set.value("folder", nlohmann::json()).is_string()) continue;
+    int upTo = set.value("upTo", 0);
+    std::string f = set["folder"].get<std::string>();
+    // A folder name only: never a way out of the art folder.
+    if (f.empty() || f.find_first_of("/\\") != std::string::npos || f == "..") continue;
+    if (width <= upTo && upTo < best) best = upTo, folder = f;
+  }
+  return folder;
+}
+
+// Reads one manifest; pages are named relative to QM/Art.
+void ReadManifest(const nlohmann::json& j, const std::string& folder) {
+  auto& s = S();
+  std::string prefix = folder.empty() ? "" : folder + "/";
+  for (auto& p : j.at("pages")) s.pageFiles.push_back(prefix + p.get<std::string>());
+  s.pages.resize(s.pageFiles.size());
+  // "rgb565": pages that are opaque and were baked at 16 bits a pixel, so uploading them at
+  // that depth changes no pixel.
+  s.page565.assign(s.pages.size(), 0);
+  s.pageFailed.assign(s.pages.size(), 0);
+  if (j.contains("rgb565") && j["rgb565"].is_array())
+    for (auto& v : j["rgb565"])
+      if (v.is_number_integer() && v.get<long>() >= 0 && size_t(v.get<long>()) < s.page565.size())
+        s.page565[size_t(v.get<long>())] = 1;
+  int dropped = 0;
+  std::string first;
+  for (auto& [key, v] : j.at("sprites").items()) {
+    try {
+      s.sprites[key] = ReadEntry(v, int(s.pages.size()));
+    } catch (const std::exception& ex) {
+      if (dropped++ == 0) first = key + ": " + ex.what();
+    }
+  }
+  if (dropped > 0)
+    Log::Warning("[Resources] atlas manifest: " + std::to_string(dropped) +
+                 " sprite(s) with bad numbers left out (first " + first + ")");
+  ReadCopies(j);
+}
+
+std::optional<nlohmann::json> ParseFile(const std::string& path) {
+  auto bytes = Files::Read(path);
+  if (!bytes) {
+    Resources::NoteMissing(path + " (unreadable)");
+    return std::nullopt;
+  }
+  try {
+    return nlohmann::json::parse(*bytes);
+  } catch (const std::exception& ex) {
+    Resources::NoteMissing(path + " (unreadable: " + ex.what() + ")");
+    return std::nullopt;
+  }
+}
+
 void LoadManifest() {
   auto& s = S();
   if (s.manifestLoaded) return;
@@ -314,26 +384,19 @@ void LoadManifest() {
   std::string path = Resources::PathOf("QM/Art/atlas", ".json");
   // Without a manifest only loose files load; a baked folder always has one, so it is named.
   if (!Exists(path)) return Resources::NoteMissing(path);
-  auto bytes = Files::Read(path);
-  if (!bytes) return Resources::NoteMissing(path + " (unreadable)");
+  std::optional<nlohmann::json> j = ParseFile(path);
+  if (!j) return;
+  s.artFolder = ChooseSet(*j, s.screenWidth);
+  if (!s.artFolder.empty()) {
+    std::string setPath = Resources::PathOf("QM/Art/" + s.artFolder + "/atlas", ".json");
+    // A set that cannot be read leaves the full-size art, which covers every screen.
+    if (auto set = Exists(setPath) ? ParseFile(setPath) : std::nullopt)
+      j = std::move(set);
+    else
+      s.artFolder.clear();
+  }
   try {
-    auto j = nlohmann::json::parse(*bytes);
-    for (auto& p : j.at("pages")) s.pageFiles.push_back(p.get<std::string>());
-    s.pages.resize(s.pageFiles.size());
-    s.pageFailed.assign(s.pageFiles.size(), 0);
-    int dropped = 0;
-    std::string first;
-    for (auto& [key, v] : j.at("sprites").items()) {
-      try {
-        s.sprites[key] = ReadEntry(v, int(s.pages.size()));
-      } catch (const std::exception& ex) {
-        if (dropped++ == 0) first = key + ": " + ex.what();
-      }
-    }
-    if (dropped > 0)
-      Log::Warning("[Resources] atlas manifest: " + std::to_string(dropped) +
-                   " sprite(s) with bad numbers left out (first " + first + ")");
-    ReadCopies(j);
+    ReadManifest(*j, s.artFolder);
   } catch (const std::exception& ex) {
     Resources::NoteMissing(path + " (unreadable: " + ex.what() + ")");
     s.sprites.clear();
@@ -341,6 +404,24 @@ void LoadManifest() {
 }
 
 }  // namespace
+
+void Resources::SetScreenWidth(int width) {
+  auto& s = S();
+  if (width == s.screenWidth) return;
+  s.screenWidth = width;
+  // Only a manifest read for another width needs reading again (with what it loaded).
+  if (!s.manifestLoaded) return;
+  std::string before = s.artFolder;
+  Unload();
+  LoadManifest();
+  if (s.artFolder == before) return;
+  Log::Info("[Resources] art set " + (s.artFolder.empty() ? std::string("full size") : s.artFolder));
+}
+
+const std::string& Resources::ArtSet() {
+  LoadManifest();
+  return S().artFolder;
+}
 
 void Resources::SetRoot(const std::string& folder) {
   Unload();
@@ -380,7 +461,9 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& key) {
       std::shared_ptr<Texture> page = s.pages[e.page].lock();
       if (!page && !s.pageFailed[e.page]) {
         std::string path = S().root + "/QM/Art/" + s.pageFiles[e.page], why;
-        page = LoadPage(path, PageOptions(), why);
+        TextureOptions opt = PageOptions();
+        opt.rgb565 = s.page565[size_t(e.page)] != 0;
+        page = LoadPage(path, opt, why);
         if (page) GiveCopies(*page, e.page);
         s.pages[e.page] = page;
         // Named once; its other sprites are missing without decoding it again.
@@ -477,6 +560,14 @@ int Resources::PagesResident() {
   return n;
 }
 
+std::vector<std::string> Resources::PageNamesResident() {
+  std::vector<std::string> out;
+  auto& s = S();
+  for (size_t i = 0; i < s.pages.size(); i++)
+    if (!s.pages[i].expired()) out.push_back(s.pageFiles[i]);
+  return out;
+}
+
 std::shared_ptr<Font> Resources::LoadFont(const std::string& key) {
   std::string failed;
   auto font = Font::Load(S().root + "/" + key, &failed);
@@ -518,6 +609,8 @@ void Resources::Unload() {
   auto& s = S();
   s.manifestLoaded = false;
   s.pageFiles.clear();
+  s.page565.clear();
+  s.artFolder.clear();
   s.pages.clear();
   s.pageFailed.clear();
   s.sprites.clear();

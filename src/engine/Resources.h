@@ -10,8 +10,14 @@
 //   { "pages": ["page0.png", ...],
 //     "sprites": { "b_play": { "page": 0, "rect": [x, y, w, h], "pivot": [0.5, 0.5],
 //                              "ppu": 100, "border": [0, 0, 0, 0] }, ... },
-//     "copies": { "gen_white": [[page, x, y], ...], ... } }
-// where "copies" places further copies of shared shapes on other pages (Sprite::copy).
+//     "copies": { "gen_white": [[page, x, y], ...], ... },
+//     "rgb565": [36, ...],
+//     "sets": [{ "folder": "s2", "upTo": 800 }] }
+// where "copies" places further copies of shared shapes on other pages (Sprite::copy),
+// "rgb565" lists opaque pages baked at 16 bits a pixel (uploaded so, at half the bytes), and
+// "sets" names smaller copies of the whole art, each with a manifest of this form at
+// QM/Art/<folder>/atlas.json, for screens up to `upTo` pixels wide: their rects and pixels per
+// unit shrink together, so every sprite keeps its size in world units. Rects may be fractional.
 // A loose "QM/Art/<key>.png" not in the atlas loads as a whole-image sprite, pivot centred,
 // 100 pixels per unit.
 
@@ -44,8 +50,16 @@ class Resources {
   // The copy id of a shared shape whose copies the atlas spreads over its pages, or -1: a
   // sprite made elsewhere with the same pixels may take it (Sprite::copy).
   static int CopyOf(const std::string& key);
-  // Atlas pages in memory now.
+  // Atlas pages in memory now, and their file names (under QM/Art).
   static int PagesResident();
+  static std::vector<std::string> PageNamesResident();
+
+  // The screen's width in pixels picks the art set (see "sets" above): a narrow screen loads
+  // the smaller pages. A width that changes the set after sprites were loaded drops the
+  // manifest and the prefetched sprites; sprites already held keep their pages.
+  static void SetScreenWidth(int width);
+  // The set in use: its folder under QM/Art, "" for the full-size art.
+  static const std::string& ArtSet();
 
   // While async, a page that is not in memory decodes on a worker thread: its sprites come
   // back at once and draw nothing until Pump (called at the start of every frame) hands the

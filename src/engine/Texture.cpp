@@ -19,7 +19,15 @@ uint64_t gGeneration = 1;
 TextureTotals gTotals;
 
 size_t GpuBytes(int w, int h, const TextureOptions& opt) {
-  return size_t(w) * size_t(h) * (opt.alphaOnly ? 1 : 4);
+  return size_t(w) * size_t(h) * (opt.alphaOnly ? 1 : opt.rgb565 ? 2 : 4);
+}
+
+// RGBA8 rows to RGB 5:6:5, the top bits of each channel (the baker rounded them already).
+std::vector<uint16_t> To565(const uint8_t* rgba, size_t pixels) {
+  std::vector<uint16_t> out(pixels);
+  for (size_t i = 0; i < pixels; i++, rgba += 4)
+    out[i] = uint16_t((rgba[0] >> 3) << 11 | (rgba[1] >> 2) << 5 | rgba[2] >> 3);
+  return out;
 }
 
 }  // namespace
@@ -236,6 +244,12 @@ void Texture::Allocate(const void* rgba) {
     std::vector<uint8_t> alpha(size_t(width_) * height_);
     for (size_t i = 0; i < alpha.size(); i++) alpha[i] = pixels_[i * 4 + 3];
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width_, height_, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  } else if (opt_.rgb565) {
+    std::vector<uint16_t> px =
+        rgba ? To565(static_cast<const uint8_t*>(rgba), size_t(width_) * height_) : std::vector<uint16_t>();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width_, height_, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                 rgba ? px.data() : nullptr);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   }
@@ -304,8 +318,14 @@ bool Texture::UploadPart(size_t maxBytes) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   }
   int rows = int(std::clamp<size_t>(maxBytes / std::max<size_t>(row, 1), 1, size_t(height_ - partRows_)));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partRows_, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                  &pixels_[size_t(partRows_) * row]);
+  const uint8_t* from = &pixels_[size_t(partRows_) * row];
+  if (opt_.rgb565) {
+    std::vector<uint16_t> px = To565(from, size_t(width_) * rows);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partRows_, width_, rows, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, px.data());
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partRows_, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, from);
+  }
   partRows_ += rows;
   if (partRows_ < height_) return false;
   Uploaded();

@@ -22,6 +22,9 @@ struct TextureOptions {
   // Upload the alpha channel alone (one byte a pixel, read back as black with that alpha):
   // for textures whose colour nobody samples, such as distance-field fonts.
   bool alphaOnly = false;
+  // Upload as 16-bit RGB 5:6:5 (two bytes a pixel), alpha dropped: for opaque pictures whose
+  // pixels were already quantised to that depth (dithered by the baker), so nothing changes.
+  bool rgb565 = false;
 };
 
 // What textures hold right now, over all of them.
@@ -29,7 +32,7 @@ struct TextureTotals {
   int count = 0;        // live textures
   size_t cpuBytes = 0;  // pixels held in memory
   int uploaded = 0;     // textures with a GL name
-  size_t gpuBytes = 0;  // pixels uploaded (width x height x 4 each, x 1 alpha only)
+  size_t gpuBytes = 0;  // pixels uploaded (width x height x 4 each, x 2 at 5:6:5, x 1 alpha only)
 };
 
 class Texture {

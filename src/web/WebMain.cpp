@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   if (!eng::App::Init(app)) return 1;
   web::FollowWindowSize();
   eng::Platform::saveForVisitOnly = web::SaveForVisitOnly;
+  eng::Resources::SetScreenWidth(Fit::ArtWidth(Fit::W(), Fit::H()));
 
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Resources.h"
+#include "engine/Texture.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,10 @@ nlohmann::json KeyList() {
 
 struct AtlasTest : testing::Test {
   void SetUp() override { eng::Resources::SetRoot(LUNCHBOX_TEST_RES); }
-  void TearDown() override { eng::Resources::SetRoot(LUNCHBOX_TEST_RES); }
+  void TearDown() override {
+    eng::Resources::SetScreenWidth(0);
+    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
+  }
 };
 
 }  // namespace
@@ -126,9 +130,10 @@ TEST_F(AtlasTest, BoxFloorsLieInsideEveryBody) {
   }
 }
 
-// A level's result shows its box's lid and the polaroid; their pages hold little else, so the
-// result stays light: a lid shares its page only with its zone's lids, the polaroid with none.
-TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidIsAlone) {
+// A level's result shows its box's lid, the polaroid and the mascot; their pages hold little
+// else, so the result stays light: a lid shares its page only with its zone's lids, the
+// polaroid only with the result's two mascot poses.
+TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidOnlyWithTheMascot) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
   std::map<int, std::vector<std::string>> pages;
@@ -144,7 +149,65 @@ TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidIsAlone) {
     }
   }
   ASSERT_TRUE(sprites.contains("ui_polaroid"));
-  EXPECT_EQ(pages[sprites["ui_polaroid"]["page"].get<int>()].size(), 1u);
+  std::vector<std::string> withPolaroid = pages[sprites["ui_polaroid"]["page"].get<int>()];
+  std::sort(withPolaroid.begin(), withPolaroid.end());
+  EXPECT_EQ(withPolaroid, (std::vector<std::string>{"ui_mascot_jump", "ui_mascot_wave", "ui_polaroid"}));
+}
+
+// A narrow screen loads the two-thirds set: the same keys at the same world sizes, pivots and
+// (world) borders, from pages a little under half the bytes; a wide one keeps the full set.
+TEST_F(AtlasTest, ANarrowScreenLoadsTheSmallerSetAtTheSameWorldSizes) {
+  std::map<std::string, std::shared_ptr<eng::Sprite>> full;
+  nlohmann::json list = KeyList();
+  for (const auto& e : list["sprites"]) {
+    auto s = eng::Resources::LoadSprite("QM/Art/" + e["key"].get<std::string>());
+    ASSERT_NE(s, nullptr);
+    full.emplace(s->name, s);
+  }
+  for (int width : {720, 540}) {
+    eng::Resources::SetScreenWidth(width);
+    EXPECT_EQ(eng::Resources::ArtSet(), "small") << width;
+    double fullPx = 0, smallPx = 0;
+    for (const auto& [key, fp] : full) {
+      const eng::Sprite& f = *fp;
+      auto s = eng::Resources::LoadSprite("QM/Art/" + key);
+      ASSERT_NE(s, nullptr) << key;
+      EXPECT_NEAR(s->Size().x, f.Size().x, 1e-3) << key;
+      EXPECT_NEAR(s->Size().y, f.Size().y, 1e-3) << key;
+      EXPECT_FLOAT_EQ(s->pivot.x, f.pivot.x) << key;
+      EXPECT_NEAR(s->border.left / s->pixelsPerUnit, f.border.left / f.pixelsPerUnit, 1e-3) << key;
+      EXPECT_NEAR(s->border.top / s->pixelsPerUnit, f.border.top / f.pixelsPerUnit, 1e-3) << key;
+      EXPECT_LE(s->rect.w, f.rect.w) << key;
+      fullPx += double(f.rect.w) * f.rect.h;
+      smallPx += double(s->rect.w) * s->rect.h;
+    }
+    EXPECT_LT(smallPx, 0.5 * fullPx);
+  }
+  eng::Resources::SetScreenWidth(1080);
+  EXPECT_EQ(eng::Resources::ArtSet(), "");
+}
+
+// Pages marked for 16-bit upload are the opaque pictures alone on their page, and their pixels
+// sit on 5:6:5 levels already, so the upload changes none.
+TEST_F(AtlasTest, SixteenBitPagesAreOpaqueBackgroundsOnTheirLevels) {
+  for (const char* folder : {"", "small/"}) {
+    std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art" / (std::string(folder) + "atlas.json"));
+    nlohmann::json m = nlohmann::json::parse(in);
+    ASSERT_FALSE(m["rgb565"].empty()) << folder;
+    for (const auto& [key, e] : m["sprites"].items())
+      if (std::find(m["rgb565"].begin(), m["rgb565"].end(), e["page"]) != m["rgb565"].end())
+        EXPECT_EQ(key.rfind("bg_", 0), 0u) << key << " on a 16-bit page";
+    int w = 0, h = 0;
+    std::string page = std::string(LUNCHBOX_TEST_RES) + "/QM/Art/" + folder +
+                       m["pages"][m["rgb565"][0].get<size_t>()].get<std::string>();
+    std::vector<uint8_t> px = eng::Texture::Decode(page, w, h);
+    ASSERT_FALSE(px.empty()) << page;
+    for (size_t i = 0; i < px.size(); i += 4 * 97) {
+      EXPECT_EQ(px[i + 3], 255);
+      EXPECT_EQ(px[i], uint8_t((px[i] >> 3) << 3 | px[i] >> 5)) << page << " at " << i / 4;
+      EXPECT_EQ(px[i + 1], uint8_t((px[i + 1] >> 2) << 2 | px[i + 1] >> 6)) << page << " at " << i / 4;
+    }
+  }
 }
 
 // The stack tray lays buns, fillings and bread on a plate, alternating between them: drawn

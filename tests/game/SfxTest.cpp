@@ -284,6 +284,32 @@ TEST_F(SfxFixture, MusicCrossFadesOnRealTime) {
   EXPECT_NEAR(heard, 0, 1e-4);
 }
 
+// Only the playing track stays decoded: the one faded out lets its samples go, and choosing
+// it again plays it from its file as before.
+TEST_F(SfxFixture, AFadedOutTrackIsReleasedAndPlaysAgain) {
+  Clip("m1", 0.5f, 3);
+  Clip("m2", 0.25f, 3);
+  Sfx* sfx = Sfx::I();
+  Sfx::Music("m1");
+  Frames(50);
+  std::weak_ptr<eng::AudioClip> first = sfx->musicA.Clip();
+  ASSERT_FALSE(first.expired());
+
+  Sfx::Music("m2");
+  Frames(24);
+  EXPECT_FALSE(first.expired());  // still sounding while it fades
+  Frames(26);
+  EXPECT_TRUE(first.expired());
+  EXPECT_FALSE(sfx->clips.contains("m1"));
+  EXPECT_TRUE(sfx->clips.contains("m2"));
+
+  Sfx::Music("m1");
+  Frames(50);
+  EXPECT_TRUE(sfx->musicA.IsPlaying());
+  EXPECT_NEAR(heard, 0.42f * 0.5f, 1e-3);
+  EXPECT_FALSE(sfx->clips.contains("m2"));
+}
+
 TEST_F(SfxFixture, ANewTrackDuringAFadeWins) {
   Clip("m1", 0.5f, 3);
   Clip("m2", 0.25f, 3);

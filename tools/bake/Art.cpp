@@ -107,7 +107,18 @@ int BakeArt(const Args& args) {
 
   for (art::Drawn& d : art::ProceduralSprites()) drawn.push_back(std::move(d));
   for (art::Drawn& d : art::Silhouettes(drawn)) drawn.push_back(std::move(d));
-  if (!art::WriteAtlas(drawn, outDir, ppu)) return 1;
+  // The full-size art, and a copy at two thirds for screens up to about 800 pixels wide
+  // (which show a world unit as 74 pixels or fewer); tiny sprites stay as they are.
+  constexpr double SmallScale = 2.0 / 3;
+  art::AtlasSpec full{.ppu = double(ppu)};
+  nlohmann::json smallSet = {{"folder", "small"}, {"upTo", 800}};
+  full.extra["sets"] = nlohmann::json::array({smallSet});
+  if (!art::WriteAtlas(drawn, outDir, full)) return 1;
+  std::vector<art::Drawn> small;
+  small.reserve(drawn.size());
+  for (const art::Drawn& d : drawn)
+    small.push_back(d.img.w <= 64 && d.img.h <= 64 ? d : art::Scaled(d, SmallScale, ppu));
+  if (!art::WriteAtlas(small, outDir, {.ppu = double(ppu), .scale = SmallScale, .folder = "small"})) return 1;
   if (!WriteBoxes(drawn, outDir)) {
     Fail("art: cannot write " + outDir + "/QM/Data/boxes.json");
     return 1;

@@ -113,10 +113,17 @@ struct Drawn {
   std::string key;
   Image img;
   double pivot[2] = {0.5, 0.5};
-  int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+  double border[4] = {0, 0, 0, 0};  // left, bottom, right, top
   std::optional<Rect01> inner;
-  int ppu = 0;  // pixels per world unit; 0 for the key list's
+  double ppu = 0;         // pixels per world unit; 0 for the key list's
+  double rw = 0, rh = 0;  // the rect's size when it ends part way into a pixel (scaled), else 0
 };
+
+// `d` at `s` times its pixels (area-averaged), keeping its size in world units; `listPpu` is
+// the key list's pixels per unit, for a sprite that has none of its own.
+Drawn Scaled(const Drawn& d, double s, double listPpu);
+// Rounds an opaque image to the levels of 16-bit 5:6:5 colour, dithered.
+void RoundTo565(Image& img);
 
 // The rounded tile and soft dot every screen shares ("gen_round", "gen_dot"), drawn pixel by
 // pixel as the game would generate them.
@@ -131,10 +138,22 @@ Drawn DrawSprite(const nlohmann::json& entry, const Env& env);
 // Rasterises SVG text into a w x h premultiplied-free image (used by the contact sheet too).
 Image RenderSvgText(const std::string& svg, int w, int h);
 
+// How one atlas is written: the key list's pixels per unit, the page side, the scale its
+// sprites were drawn at (a sprite of its own page is one that has one at full size), the folder
+// under QM/Art ("" for the full-size set) and further manifest fields (the smaller "sets").
+struct AtlasSpec {
+  double ppu = 100;
+  int maxPage = 2048;
+  double scale = 1;
+  std::string folder;
+  nlohmann::json extra = nlohmann::json::object();
+};
+
 // Packs the drawn sprites into pages of at most `maxPage` pixels a side (a sprite too large
-// for a shared page gets one of its own), writes "<out>/QM/Art/page<N>.png" and
-// "<out>/QM/Art/atlas.json". Returns false (after reporting) on a write failure.
-bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, int ppu, int maxPage = 2048);
+// for a shared page gets one of its own), writes "<out>/QM/Art/[folder/]page<N>.png" and its
+// "atlas.json". Opaque pages of their own are rounded to 16-bit colour and listed as such.
+// Returns false (after reporting) on a write failure.
+bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, const AtlasSpec& spec);
 
 // Writes a PNG (RGB when the image is opaque). False on failure.
 bool WritePng(const std::string& path, const Image& img);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int Pad = 2;
+
+// Whole numbers stay whole in the manifest; scaled sizes keep four decimals.
+double Round4(double v) { return std::round(v * 10000) / 10000; }
 
 struct Placed {
   int sprite = 0;
@@ -65,8 +69,9 @@ std::string Family(const std::string& k) {
     int n = std::atoi(k.c_str() + 4);
     return n > 0 ? "lids" + std::to_string((n - 1) / 4) : "lids";
   }
-  // Only a level's result shows it: alone, not on the mascot's big page.
-  if (k == "ui_polaroid") return "polaroid";
+  // A level's result shows these, the map the jumping mascot: together on a small page, not
+  // each on the intro's big pages of mascot frames.
+  if (k == "ui_polaroid" || k == "ui_mascot_jump" || k == "ui_mascot_wave") return "result";
   if (k == "gen_white" || k == "gen_round") return "hud";
   // The stack tray builds a burger or a sandwich from these, layer on layer: one page.
   static const std::set<std::string, std::less<>> stack{
@@ -168,8 +173,9 @@ bool WritePng(const std::string& path, const Image& img) {
   return written && Optimise(path);
 }
 
-bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, int ppu, int maxPage) {
-  const fs::path artDir = fs::path(outDir) / "QM" / "Art";
+bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, const AtlasSpec& spec) {
+  const int maxPage = spec.maxPage;
+  const fs::path artDir = fs::path(outDir) / "QM" / "Art" / spec.folder;
   std::error_code ec;
   fs::create_directories(artDir, ec);
   // Pages of an earlier bake would linger under names the new manifest does not list.
@@ -184,7 +190,9 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
   std::vector<int> alone;
   for (int i = 0; i < int(sprites.size()); i++) {
     const Image& img = sprites[i].img;
-    if (img.w + 2 * Pad > maxPage / 2 + 64 || img.h + 2 * Pad > maxPage / 2 + 64) {
+    // Judged at full size, so a smaller set gives the same sprites pages of their own.
+    const double big = (maxPage / 2 + 64 - 2 * Pad) * spec.scale;
+    if (img.w > big || img.h > big) {
       alone.push_back(i);
       continue;
     }
@@ -230,11 +238,12 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
   for (const Placed& p : placed) {
     const Drawn& d = sprites[p.sprite];
     Blit(pages[p.page], d.img, p.x, p.y);
-    manifest["sprites"][d.key] = {{"page", p.page},
-                                  {"rect", {p.x, p.y, d.img.w, d.img.h}},
-                                  {"pivot", {d.pivot[0], d.pivot[1]}},
-                                  {"ppu", d.ppu > 0 ? d.ppu : ppu},
-                                  {"border", {d.border[0], d.border[1], d.border[2], d.border[3]}}};
+    manifest["sprites"][d.key] = {
+        {"page", p.page},
+        {"rect", {p.x, p.y, Round4(d.rw > 0 ? d.rw : d.img.w), Round4(d.rh > 0 ? d.rh : d.img.h)}},
+        {"pivot", {d.pivot[0], d.pivot[1]}},
+        {"ppu", Round4(d.ppu > 0 ? d.ppu : spec.ppu)},
+        {"border", {Round4(d.border[0]), Round4(d.border[1]), Round4(d.border[2]), Round4(d.border[3])}}};
   }
   // The rows under a page of its own: its bottom row all the way down, then the square.
   for (int i : ownPages) {
@@ -242,6 +251,14 @@ bool WriteAtlas(const std::vector<Drawn>& sprites, const std::string& outDir, in
     int h = page.h - WhiteRows;
     for (int y = h; y < page.h; y++) std::copy_n(page.At(0, h - 1), size_t(page.w) * 4, page.At(0, y));
   }
+  // Opaque pictures alone on their page (backgrounds) go up at 16 bits a pixel.
+  manifest["rgb565"] = nlohmann::json::array();
+  for (int i : ownPages)
+    if (pages[i].Opaque()) {
+      RoundTo565(pages[i]);
+      manifest["rgb565"].push_back(i);
+    }
+  for (auto& [k, v] : spec.extra.items()) manifest[k] = v;
   manifest["copies"] = nlohmann::json::object();
   for (const Placed& c : copied) {
     Blit(pages[c.page], sprites[c.sprite].img, c.x, c.y);

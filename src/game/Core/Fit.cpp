@@ -23,6 +23,8 @@ Rect Fit::Safe() {
 
 bool Fit::Changed() { return W() != lw || H() != lh || !(Safe() == lsafe); }
 
+int Fit::ArtWidth(int w, int h) { return int(std::min(float(w), float(h) * DesignW / DesignH)); }
+
 void Fit::Setup() {
   if (!Cam) Cam = eng::Camera::Main();
   if (!Cam) return;

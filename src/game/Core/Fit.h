@@ -39,6 +39,9 @@ class Fit {
   // Screen as the fit sees it: the emulated size when set.
   static int W();
   static int H();
+  // The pixels the design width spans on a w x h screen: what sharpness its art needs (a
+  // screen wider than the design's aspect shows it by height).
+  static int ArtWidth(int w, int h);
   static Rect Safe();  // pixels, origin lower left
   static bool Changed();
 

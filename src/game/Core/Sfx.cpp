@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "Core/Save.h"
 #include "Core/Tw.h"
@@ -34,11 +35,9 @@ void Sfx::Warm() {
     std::string path = eng::Resources::PathOf("QM/Audio/" + stem, ext);
     (stem.starts_with("music_") ? music : effects).push_back(path);
   }
-  // The menu's track plays first; the rest in name order.
-  std::sort(music.begin(), music.end(), [](const std::string& a, const std::string& b) {
-    bool am = a.ends_with("/music_menu.ogg"), bm = b.ends_with("/music_menu.ogg");
-    return am != bm ? am : a < b;
-  });
+  // Only the menu's track, which plays first: a track is decoded when chosen and let go when
+  // it has faded out, so a run holds one or two of them, not all.
+  std::erase_if(music, [](const std::string& p) { return !p.ends_with("/music_menu.ogg"); });
   std::sort(effects.begin(), effects.end());
   for (const auto& list : {music, effects})
     for (const std::string& path : list) eng::AudioClip::Prefetch(path);
@@ -144,7 +143,7 @@ void Sfx::Music(std::string_view id) {
   // NOTE: a change while the last cross-fade still runs finishes that one first. Left running,
   // its end would stop the source the new track has just started on.
   s->EndFade();
-  s->musicId = id;
+  s->fadeOutId = std::exchange(s->musicId, std::string(id));
 
   eng::AudioSource& out = s->musicA.IsPlaying() ? s->musicA : s->musicB;
   eng::AudioSource& in = &out == &s->musicA ? s->musicB : s->musicA;
@@ -194,6 +193,11 @@ void Sfx::EndFade() {
   if (Tween* tw = fade.Get()) tw->killed = true;
   fade.Reset();
   fadeOut->Stop();
+  if (!fadeOutId.empty() && fadeOutId != musicId) {
+    fadeOut->SetClip(nullptr);
+    clips.erase(fadeOutId);
+  }
+  fadeOutId.clear();
   fading = false;
   fadeOut = fadeIn = nullptr;
   ApplyMusicVol();

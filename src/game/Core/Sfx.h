@@ -89,5 +89,8 @@ class Sfx : public Component {
   Ref<Tween> fade;
   eng::AudioSource* fadeOut = nullptr;
   eng::AudioSource* fadeIn = nullptr;
+  // The track `fadeOut` plays: its samples go once it is silent (only the playing track is
+  // kept decoded; a track chosen again decodes again, behind the screen's fade).
+  std::string fadeOutId;
   float fadeK = 0;
 };

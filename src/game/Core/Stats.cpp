@@ -57,7 +57,13 @@ void Stats::Switched(const std::string& next) {
   screen = next;
   screenDraws = 0;
   screenWorstMs = 0;
-  if (enabled) Log::Info("[Stats] " + next + ": " + Line());
+  if (enabled) Log::Info("[Stats] " + next + ": " + Line() + ": " + PageNames());
+}
+
+std::string Stats::PageNames() {
+  std::string out;
+  for (const std::string& name : eng::Resources::PageNamesResident()) out += (out.empty() ? "" : " ") + name;
+  return out.empty() ? "none" : out;
 }
 
 void Stats::Reset() {

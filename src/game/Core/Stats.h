@@ -28,6 +28,8 @@ class Stats {
   static std::string Line();
   // The last frame's batches: texture, renderers, orders and the first renderer's node each.
   static std::string Batches();
+  // The atlas pages in memory, by file name, for the line of a screen just built.
+  static std::string PageNames();
   // Where the last frame's time went, for a slow frame's line.
   static std::string Phases();
 
