@@ -58,16 +58,18 @@ std::string ReadAll(const fs::path& file) {
 
 // A copy of the baked resources made of links, with the file `damaged` (under QM/) replaced by
 // what `damage` writes there (nothing: the file is gone).
-void DamagedResources(const fs::path& res, const std::string& damaged, const std::string& damage) {
+void DamagedResources(const fs::path& res, const std::vector<std::string>& damaged,
+                      const std::string& damage) {
   const fs::path from = fs::path(LUNCHBOX_TEST_RES) / "QM";
   for (const auto& e : fs::recursive_directory_iterator(from)) {
     fs::path rel = fs::relative(e.path(), from);
     if (e.is_directory())
       fs::create_directories(res / "QM" / rel);
-    else if (rel != damaged)
+    else if (std::find(damaged.begin(), damaged.end(), rel.generic_string()) == damaged.end())
       fs::create_symlink(e.path(), res / "QM" / rel);
   }
-  if (!damage.empty()) std::ofstream(res / "QM" / damaged, std::ios::binary) << damage;
+  if (damage.empty()) return;
+  for (const auto& file : damaged) std::ofstream(res / "QM" / file, std::ios::binary) << damage;
 }
 
 std::string FirstLine(const fs::path& file) {
@@ -217,15 +219,18 @@ TEST_F(CommandLine, ARunOnDamagedFilesOrADiskThatKeepsNothingFails) {
   for (size_t i = 0; i < noise.size(); i++) noise[i] = char((i * 2654435761u) >> 13);
   struct Case {
     const char* name;
-    std::string file, damage;  // under QM/; no damage: the file is gone
-    std::string fail;          // what the FAIL line names
+    std::vector<std::string> files;  // under QM/; none: the disk is full
+    std::string damage;              // none: the files are gone
+    std::string fail;                // what the FAIL line names
   };
+  // The page in both art sizes, whichever the run's screen picks.
+  const std::vector<std::string> page1 = {"Art/page1.png", "Art/small/page1.png"};
   std::vector<Case> cases = {
-      {"page deleted", "Art/page1.png", "", "page1.png"},
-      {"page of random bytes", "Art/page1.png", noise, "page1.png (unreadable"},
-      {"page cut to half", "Art/page1.png", page.substr(0, page.size() / 2), "page1.png (unreadable"},
-      {"boxes table unreadable", "Data/boxes.json", "{\"boxes\": 7", "boxes.json (unreadable"},
-      {"saves on a full disk", "", "", "FAIL saves not written: "},
+      {"page deleted", page1, "", "page1.png"},
+      {"page of random bytes", page1, noise, "page1.png (unreadable"},
+      {"page cut to half", page1, page.substr(0, page.size() / 2), "page1.png (unreadable"},
+      {"boxes table unreadable", {"Data/boxes.json"}, "{\"boxes\": 7", "boxes.json (unreadable"},
+      {"saves on a full disk", {}, "", "FAIL saves not written: "},
   };
   std::string full = FullDevice(dir / "dev");
   if (full.empty()) cases.pop_back();
@@ -233,11 +238,11 @@ TEST_F(CommandLine, ARunOnDamagedFilesOrADiskThatKeepsNothingFails) {
   for (size_t i = 0; i < cases.size(); i++) {
     fs::path at = dir / std::to_string(i);
     fs::create_directories(at / "data");
-    if (cases[i].file.empty()) {
+    if (cases[i].files.empty()) {
       setenv("LUNCHBOX_RES", LUNCHBOX_TEST_RES, 1);
       fs::create_symlink(full, at / "data" / "prefs.json.tmp");
     } else {
-      DamagedResources(at / "res", cases[i].file, cases[i].damage);
+      DamagedResources(at / "res", cases[i].files, cases[i].damage);
       setenv("LUNCHBOX_RES", (at / "res").c_str(), 1);
     }
     runs.push_back(StartGame({"--autoplay", "1:fast:notour", "--out", (at / "out").string()}, at / "data",
