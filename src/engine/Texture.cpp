@@ -253,11 +253,15 @@ void Texture::Allocate(const void* rgba) {
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   }
-  GLint mag = opt_.linear ? GL_LINEAR : GL_NEAREST;
-  GLint min = opt_.mipmaps ? (opt_.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+  ApplySampling(opt_);
+}
+
+void Texture::ApplySampling(const TextureOptions& opt) {
+  GLint mag = opt.linear ? GL_LINEAR : GL_NEAREST;
+  GLint min = opt.mipmaps ? (opt.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-  GLint wrap = opt_.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  GLint wrap = opt.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }

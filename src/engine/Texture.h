@@ -52,6 +52,8 @@ class Texture {
   // given. A PNG cut short anywhere, its end included, is a failure. Any thread.
   static std::vector<uint8_t> Decode(const std::string& path, int& width, int& height,
                                      std::string* why = nullptr);
+  // Sets the bound GL texture's filtering and wrapping as `opt` asks.
+  static void ApplySampling(const TextureOptions& opt);
   ~Texture();
 
   int Width() const { return width_; }
