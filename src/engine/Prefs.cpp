@@ -1,13 +1,14 @@
 #include "engine/Prefs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -255,8 +256,34 @@ std::string Serialise() {
   }
 }
 
+// Holds back SIGXFSZ on this thread for one write, so a file-size limit fails the write (EFBIG)
+// instead of ending the game, and takes the held signal back before the mask is restored. The
+// process's handler is not ours to change: on a phone the JVM owns it.
+class FileSizeSignalHeld {
+ public:
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+  FileSizeSignalHeld() {
+    sigemptyset(&only_);
+    sigaddset(&only_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &only_, &before_);
+  }
+  ~FileSizeSignalHeld() {
+    const timespec now{};
+    while (sigtimedwait(&only_, nullptr, &now) == SIGXFSZ) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  sigset_t only_{}, before_{};
+#endif
+};
+
 // Writes `text` to `path` and forces it to disk.
 bool WriteDurably(const std::string& path, const std::string& text) {
+  FileSizeSignalHeld held;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     SaveProblem("cannot create " + path + ": " + ErrnoText());
@@ -289,8 +316,6 @@ bool SyncFolder(const std::string& folder) {
 }  // namespace
 
 void Prefs::Open(const std::string& folder) {
-  // A file-size limit must fail the write that hits it (EFBIG), not kill the game.
-  std::signal(SIGXFSZ, SIG_IGN);
   Store& s = S();
   s.folder = folder;
   while (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
