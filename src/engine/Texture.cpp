@@ -98,15 +98,18 @@ std::vector<uint8_t> DecodeFile(const std::string& path, int& w, int& h, std::st
   if (bytes->size() >= 8 && std::equal(PngSignature, PngSignature + 8, bytes->begin()))
     return DecodePng(*bytes, w, h, why);
 #endif
+  // Rows are turned bottom first here, not by stb's flip flag: that flag is stb's state for the
+  // whole thread, and other readers of the same thread expect pictures top first.
   int n = 0;
-  stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &n, 4);
   if (!data) {
     const char* reason = stbi_failure_reason();
     why = std::string("not an image that reads") + (reason ? std::string(" (") + reason + ")" : "");
     return {};
   }
-  std::vector<uint8_t> px(data, data + size_t(w) * h * 4);
+  const size_t row = size_t(w) * 4;
+  std::vector<uint8_t> px(row * size_t(h));
+  for (int y = 0; y < h; y++) std::copy_n(data + row * size_t(h - 1 - y), row, px.data() + row * size_t(y));
   stbi_image_free(data);
   return px;
 }

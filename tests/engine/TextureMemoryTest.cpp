@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GL.h"
+#include "TestTemp.h"
 #include "engine/Resources.h"
 #include "engine/Texture.h"
 
@@ -168,7 +169,7 @@ TEST_F(TextureMemoryTest, APrefetchedPageIsHeldUntilItsSpriteIsLoaded) {
 // gives them.
 TEST_F(TextureMemoryTest, PngsOfEveryChannelCountDecodeAsStbDoes) {
   const int w = 37, h = 11;
-  auto path = std::filesystem::temp_directory_path() / "lunchbox_decode_test.png";
+  auto path = TestTemp("decode.png");
   for (int n = 1; n <= 4; n++) {
     std::vector<uint8_t> src(size_t(w) * h * n);
     for (size_t i = 0; i < src.size(); i++) src[i] = uint8_t(i * 7 + i / 13);
@@ -179,6 +180,7 @@ TEST_F(TextureMemoryTest, PngsOfEveryChannelCountDecodeAsStbDoes) {
     int sw = 0, sh = 0, sn = 0;
     stbi_set_flip_vertically_on_load_thread(1);
     uint8_t* ref = stbi_load(path.c_str(), &sw, &sh, &sn, 4);
+    stbi_set_flip_vertically_on_load_thread(0);  // stb's default, for later readers on this thread
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(dw, w);
     EXPECT_EQ(dh, h);
