@@ -262,6 +262,11 @@ class Prefetcher {
 #endif
   }
 
+  bool Decoded(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return done_.contains(path);
+  }
+
   // The result for `path` if it was asked for: waits while it is being decoded, and takes it
   // off the queue when it has not started (the caller decodes it sooner itself).
   bool Take(const std::string& path, Result& out) {
@@ -320,6 +325,8 @@ std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
 }
 
 void AudioClip::Prefetch(const std::string& path) { Ahead().Add(path); }
+
+bool AudioClip::Prefetched(const std::string& path) { return Ahead().Decoded(path); }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
   std::optional<Pcm> pcm = Decode(path);

@@ -41,6 +41,8 @@ class AudioClip {
   // samples (waiting if they are on their way) instead of decoding in a frame. Nothing on the
   // web, which has no threads.
   static void Prefetch(const std::string& path);
+  // Whether the samples Prefetch asked for are decoded and wait to be taken.
+  static bool Prefetched(const std::string& path);
   // A clip from samples (generated sounds); kept in memory for the clip's life.
   static std::shared_ptr<AudioClip> FromPcm(Pcm pcm, std::string name);
   ~AudioClip();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestTemp.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/WavFiles.h"
@@ -164,8 +165,7 @@ struct AudioFixture : testing::Test {
   eng::Log::Sink previous;
 
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("lunchbox_audio_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder = TestTemp("audio");
     fs::remove_all(folder);
     fs::create_directories(folder);
     previous = eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
@@ -293,7 +293,10 @@ TEST_F(AudioFixture, PrefetchedClipsAreDecodedAheadAndTakenOnce) {
   ASSERT_TRUE(direct);
   AudioClip::Prefetch(tune);
   AudioClip::Prefetch(bad);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !(AudioClip::Prefetched(tune) && AudioClip::Prefetched(bad)) &&
+       std::chrono::steady_clock::now() < end;)
+    std::this_thread::yield();
   fs::remove(tune);
   warnings.clear();
 

@@ -103,7 +103,14 @@ TEST(Platform, OpenURLPassesTheURLAsOneArgumentAndNeverToAShell) {
     Platform::OpenURL("https://example.org/b");
   }
   EXPECT_EQ(Platform::lastOpenedURL, "https://example.org/b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // An opener started after those two has run; one they had started would have run by then.
+  fs::path later = dir / "later.txt";
+  {
+    ScopedEnv p("PATH", path.c_str()), o("OPENER_OUT", later.c_str()), d("DISPLAY", ":99"),
+        t("LUNCHBOX_TEST", nullptr);
+    Platform::OpenURL("https://example.org/c");
+  }
+  EXPECT_TRUE(WaitForFile(later)) << "the opener never ran";
   EXPECT_FALSE(fs::exists(out));
   fs::remove_all(dir);
 }
