@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "GL.h"
+#include "TestTemp.h"
 #include "engine/Camera.h"
 #include "engine/RenderTarget.h"
 #include "engine/Renderer.h"
@@ -342,9 +343,8 @@ TEST_F(RenderTest, SpriteOfAPendingPageIsCountedAsWaitingUntilFilled) {
 TEST_F(RenderTest, ScreenshotsAsPngAndJpeg) {
   Quad({0, 0}, {4, 4}, {1, 0, 0, 1}, 1);
   Graphics::Render(*cam);
-  auto dir = std::filesystem::temp_directory_path();
-  for (const char* name : {"shot_test.png", "shot_test.jpg"}) {
-    std::string path = (dir / name).string();
+  for (const char* name : {"shot.png", "shot.jpg"}) {
+    std::string path = TestTemp(name).string();
     ASSERT_TRUE(Graphics::Screenshot(*cam, path));
     int w = 0, h = 0, n = 0;
     unsigned char* img = stbi_load(path.c_str(), &w, &h, &n, 3);

@@ -11,6 +11,7 @@
 
 #include "Core/Save.h"
 #include "Core/Sfx.h"
+#include "TestTemp.h"
 #include "engine/Audio.h"
 #include "engine/Resources.h"
 #include "engine/WavFiles.h"
@@ -30,8 +31,7 @@ struct SfxFixture : testing::Test {
   float heard = 0;  // level of the last frame's audio
 
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("lunchbox_sfx_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder = TestTemp("sfx");
     fs::remove_all(folder);
     eng::Resources::SetRoot(folder.string());
     Time::Reset();
