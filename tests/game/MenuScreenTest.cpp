@@ -35,16 +35,6 @@
 
 namespace {
 
-// The shell's platform override for the iOS branch, when it has one.
-template <class G = Game>
-constexpr bool CanForceIOS() {
-  return requires { G::ForceIOS = std::optional<bool>(true); };
-}
-template <class G = Game>
-void ForceIOS(std::optional<bool> on) {
-  if constexpr (requires { G::ForceIOS = on; }) G::ForceIOS = on;
-}
-
 struct MenuScreenTest : SaveFixture, FrameSteps {
   MenuScreen* M = nullptr;
 
@@ -67,7 +57,7 @@ struct MenuScreenTest : SaveFixture, FrameSteps {
   void TearDown() override {
     Scene::Clear();
     eng::Audio::Close();
-    ForceIOS({});
+    Game::ForceIOS.reset();
     Bot::Active = false;
     Fit::Reset();
     eng::Input::Reset();
@@ -190,8 +180,7 @@ TEST_F(MenuScreenTest, AndroidRowHasFourButtonsAndBackAsksToLeave) {
 }
 
 TEST_F(MenuScreenTest, IOSRowHasThreeButtonsAndIgnoresBack) {
-  if (!CanForceIOS()) GTEST_SKIP() << "the shell has no platform override yet";
-  ForceIOS(true);
+  Game::ForceIOS = true;
   Open();
   ExpectRow(true);
   PastGift();
