@@ -174,6 +174,9 @@ void Input::MouseButtonEvent(int button, bool down) {
 
 void Input::BackKey() { S().backDown = true; }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+  S() = State{};
+  multiTouch = true;
+}
 
 }  // namespace eng

@@ -41,6 +41,7 @@ class Input {
   static void MouseMove(Vec2 pos);
   static void MouseButtonEvent(int button, bool down);
   static void BackKey();
+  // No touch, button or key held, nothing deferred, multi-touch on (tests).
   static void Reset();
 };
 

@@ -114,6 +114,12 @@ int Platform::SdkLevel() { return IsAndroid() ? Java::SdkInt() : 0; }
 
 void Platform::RequestQuit() { S().quitRequested = true; }
 
+void Platform::Reset() {
+  S() = State{};
+  saveForVisitOnly = nullptr;
+  lastOpenedURL.clear();
+}
+
 bool Platform::QuitRequested() { return S().quitRequested; }
 
 }  // namespace eng

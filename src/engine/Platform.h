@@ -34,6 +34,8 @@ class Platform {
   static inline std::function<bool()> saveForVisitOnly;
   // What OpenURL was last asked to open (tests).
   static inline std::string lastOpenedURL;
+  // No launch extras, no quit asked for, nothing opened (tests, a second run).
+  static void Reset();
 };
 
 }  // namespace eng

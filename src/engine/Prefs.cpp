@@ -329,6 +329,12 @@ void Prefs::Open(const std::string& folder) {
 
 const std::string& Prefs::Folder() { return S().folder; }
 
+void Prefs::Close() {
+  S() = Store{};
+  DiskGood() = false;
+  onSaved = nullptr;
+}
+
 bool Prefs::HasKey(const std::string& key) { return S().values.contains(key); }
 
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {

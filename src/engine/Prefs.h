@@ -26,6 +26,9 @@ class Prefs {
   // lives only in memory.
   static void Open(const std::string& folder);
   static const std::string& Folder();
+  // Back to the store before Open: empty, in memory only (tests, a second run). The files on
+  // disk are left as they are.
+  static void Close();
 
   static bool HasKey(const std::string& key);
   static std::string GetString(const std::string& key, const std::string& fallback = "");

@@ -21,6 +21,15 @@ class Screen {
   // such as ad banners keep to it instead of the window's.
   static inline Rect emulatedSafeArea;
 
+  // Back to the values before the app loop reported any screen (tests, a second run).
+  static void Reset() {
+    SetSize(540, 960);
+    dpi = 0;
+    targetFrameRate = 60;
+    neverSleep = false;
+    emulatedPxPerDp = 0;
+    emulatedSafeArea = {};
+  }
   // Sets the size; the safe area becomes the whole screen.
   static void SetSize(int w, int h) {
     width = w;

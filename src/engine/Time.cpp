@@ -17,6 +17,7 @@ void Time::Reset() {
   dt = unscaledDt = 0;
   timeScale = 1;
   captureFramerate = 0;
+  maxDt = 1.0f / 3;
   time = realtime = 0;
   frameCount = 0;
 }

@@ -210,4 +210,6 @@ void Art::ClearCache() {
   kept.clear();
   title.reset();
   body.reset();
+  white = plainWhite = round = dot = nullptr;
+  whiteLooked = false;
 }

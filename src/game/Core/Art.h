@@ -69,7 +69,7 @@ class Art {
   static SpritePtr RoundSprite();
   static SpritePtr Dot();
 
-  // Forgets cached sprites and fonts (tests that change the resource folder).
+  // Forgets cached sprites, the shapes and fonts (tests that change the resource folder).
   static void ClearCache();
 
  private:

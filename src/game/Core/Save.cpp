@@ -328,6 +328,14 @@ void Save::Write() {
   }
 }
 
+void Save::Unload() {
+  d.reset();
+  unsaved = false;
+  failedWrites = 0;
+  lastWriteError.clear();
+  Today = nullptr;
+}
+
 void Save::Reset() {
   Prefs::DeleteKey(Key);
   d.reset();

@@ -77,6 +77,9 @@ class Save {
   static const std::string& LastWriteError() { return lastWriteError; }
   // Deletes the stored record and loads a fresh one; stores nothing until the next Write.
   static void Reset();
+  // Forgets the record in memory, its write counters and the test calendar, as before the
+  // first load; the store keeps what it holds (tests, a second run).
+  static void Unload();
 
   // The daily gift: the next locked sticker, at most once per local calendar day. Returns
   // the id granted, or nothing when today's gift was given already or no sticker is left
