@@ -26,10 +26,7 @@ nlohmann::json KeyList() {
 
 struct AtlasTest : testing::Test {
   void SetUp() override { eng::Resources::SetRoot(LUNCHBOX_TEST_RES); }
-  void TearDown() override {
-    eng::Resources::SetScreenWidth(0);
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
-  }
+  void TearDown() override { eng::Resources::SetScreenWidth(0); }
 };
 
 }  // namespace

@@ -174,7 +174,6 @@ struct AudioFixture : testing::Test {
   }
   void TearDown() override {
     Audio::SetPaused(false);
-    Audio::Close();
     eng::Log::SetSink(previous);
     fs::remove_all(folder);
   }

@@ -27,8 +27,6 @@ struct DesktopAdSdkTest : testing::Test {
   Camera* cam = nullptr;
 
   void SetUp() override {
-    Time::Reset();
-    Input::Reset();
     Screen::SetSize(1080, 2400);
     cam = Node::Create("cam")->Add<Camera>();
     cam->orthoSize = 12;
@@ -53,9 +51,6 @@ struct DesktopAdSdkTest : testing::Test {
   void TearDown() override {
     sdk.reset();
     Scene::Clear();
-    Input::Reset();
-    Time::Reset();
-    Screen::SetSize(540, 960);
   }
   void Note(const char* what, AdFormat f, const std::string& unit) {
     events.push_back(std::string(what) + " " + AdFormatName(f) + " " + unit);

@@ -11,10 +11,7 @@ namespace {
 
 struct InputFixture : testing::Test {
   void SetUp() override { Input::Reset(); }
-  void TearDown() override {
-    Input::Reset();
-    Input::multiTouch = true;
-  }
+  void TearDown() override { Input::multiTouch = true; }
   static std::vector<long long> Ids() {
     std::vector<long long> ids;
     for (int i = 0; i < Input::TouchCount(); ++i) ids.push_back(Input::GetTouch(i).id);

@@ -29,7 +29,6 @@ struct ResourceFiles : testing::Test {
   }
   void TearDown() override {
     eng::Log::SetSink(old);
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
 };

@@ -13,10 +13,7 @@ namespace {
 
 struct SceneFixture : testing::Test {
   void SetUp() override { Time::Reset(); }
-  void TearDown() override {
-    Scene::Clear();
-    Time::Reset();
-  }
+  void TearDown() override { Scene::Clear(); }
   static void Frame(float dt = 1.0f / 60) { Scene::Step(dt); }
 };
 

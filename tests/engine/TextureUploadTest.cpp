@@ -29,12 +29,8 @@ std::vector<uint8_t> Bands() {
 struct TextureUploadTest : testing::Test {
   void SetUp() override {
     if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
-    Resources::SetRoot(LUNCHBOX_TEST_RES);
   }
-  void TearDown() override {
-    Scene::Clear();
-    Resources::SetRoot(LUNCHBOX_TEST_RES);
-  }
+  void TearDown() override { Scene::Clear(); }
 };
 
 }  // namespace

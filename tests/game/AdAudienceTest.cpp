@@ -29,21 +29,10 @@ struct After : View {};
 struct AdAudienceTest : SaveFixture {
   void SetUp() override {
     SaveFixture::SetUp();
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Btn::Reset();
     eng::Screen::SetSize(1080, 2400);
-    Ads::Reset();
   }
   void TearDown() override {
-    Ads::Reset();
     Scene::Clear();
-    Btn::Reset();
-    Fit::Reset();
-    Time::Reset();
-    eng::Audio::SetPaused(false);
-    eng::Screen::SetSize(540, 960);
     SaveFixture::TearDown();
   }
   // The game shell with no first screen: the test opens its own.

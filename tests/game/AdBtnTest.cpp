@@ -59,9 +59,7 @@ struct AdBtnTest : SaveFixture {
     Png("ui_ad", 64, 64);
     Png("st_11", 200, 200);
     eng::Resources::SetRoot(dir.string());
-    Art::ClearCache();
 
-    Time::Reset();
     eng::Screen::SetSize(1080, 2400);
     Node::Create("cam")->Add<eng::Camera>();
     Fit::Setup();
@@ -74,14 +72,7 @@ struct AdBtnTest : SaveFixture {
     root->SetLocalPosition({0.4f, -1, 0});
   }
   void TearDown() override {
-    Ads::Reset();
     Scene::Clear();
-    Fit::Reset();
-    Btn::Reset();
-    Time::Reset();
-    eng::Screen::SetSize(540, 960);
-    Art::ClearCache();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
     SaveFixture::TearDown();
   }

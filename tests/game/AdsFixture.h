@@ -41,9 +41,6 @@ struct AdsTest : SaveFixture {
 
   void SetUp() override {
     SaveFixture::SetUp();
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
     eng::Screen::SetSize(1080, 2400);
     Node::Create("cam")->Add<eng::Camera>();
     Node::Create("shell")->Add<Shell>();
@@ -53,14 +50,9 @@ struct AdsTest : SaveFixture {
     mrec = AdIds::MRec;
   }
   void TearDown() override {
-    Ads::Reset();
     AdIds::AppOpen = appOpen;
     AdIds::MRec = mrec;
     Scene::Clear();
-    Fit::Reset();
-    Time::Reset();
-    eng::Audio::SetPaused(false);
-    eng::Screen::SetSize(540, 960);
     SaveFixture::TearDown();
   }
 

@@ -49,10 +49,6 @@ struct AlbumScreenTest : LevelFixture {
     for (const char* id : {"page", "shine"})
       wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
   }
-  void TearDown() override {
-    Ads::Reset();
-    LevelFixture::TearDown();
-  }
 
   // Opens the album through the shell and lets the stickers pop in.
   AlbumScreen* OpenAlbum() {

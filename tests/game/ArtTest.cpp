@@ -33,7 +33,6 @@ struct ArtTest : testing::Test {
     std::vector<uint8_t> px(size_t{200} * 100 * 4, 255);
     stbi_write_png((dir / "QM/Art/wide.png").c_str(), 200, 100, 4, px.data(), 200 * 4);
     eng::Resources::SetRoot(dir.string());
-    Art::ClearCache();
     old = eng::Log::SetSink([this](eng::LogLevel l, std::string_view s) {
       if (l == eng::LogLevel::Warning) warnings.emplace_back(s);
     });
@@ -41,8 +40,6 @@ struct ArtTest : testing::Test {
   void TearDown() override {
     eng::Log::SetSink(old);
     Scene::Clear();
-    Art::ClearCache();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
 };

@@ -71,14 +71,9 @@ struct DataFolder {
 // The launch text
 
 struct BotLaunchTest : SaveFixture {
-  void SetUp() override {
-    SaveFixture::SetUp();
-    Bot::Reset();
-  }
   void TearDown() override {
     eng::Platform::SetLaunchExtra("autoplay", "");
     Scene::Clear();
-    Bot::Reset();
     SaveFixture::TearDown();
   }
   // Launches with the extra `text`, over a record with progress on it.
@@ -227,10 +222,6 @@ struct BotTest : LevelFixture {
     Bot::OutDir = dir.string();
     // Not Active: the component runs only the sequences a test starts on it.
     bot = Node::Create("[Bot]")->Add<Bot>();
-  }
-  void TearDown() override {
-    Bot::Reset();
-    LevelFixture::TearDown();
   }
 
   // Runs `s` on the bot, stepping frames of `dt` real seconds until it ends or `limit` real
@@ -618,14 +609,6 @@ struct BotRunTest : SaveFixture {
     LevelFixture::UseRoot(LUNCHBOX_TEST_RES);
     eng::Audio::OpenLoopback(Rate, 1);
     Random::Seed(12345);
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Ads::Reset();
-    Bot::Reset();
-    eng::Screen::SetSize(540, 960);
     Fit::OverrideRes = {540, 960};
 
     Game::OpenFirstScreen = nullptr;  // the shell's own first screen
@@ -635,15 +618,6 @@ struct BotRunTest : SaveFixture {
     Scene::Clear();
     eng::Platform::SetLaunchExtra("autoplay", "");
     Game::OpenFirstScreen = nullptr;
-    Ads::Reset();
-    eng::Audio::Close();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Time::Reset();
-    Bot::Reset();
-    Game::PlayingLevel = 1;
     std::filesystem::remove_all(out);
     SaveFixture::TearDown();
   }

@@ -26,7 +26,6 @@ struct BoxTest : testing::Test {
   Node* screen = nullptr;
 
   void SetUp() override {
-    Time::Reset();
     dir = fs::temp_directory_path() / ("box_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Art");
     fs::create_directories(dir / "QM/Data");
@@ -35,8 +34,6 @@ struct BoxTest : testing::Test {
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
-    UseRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
   static void UseRoot(const fs::path& p) {

@@ -46,7 +46,6 @@ struct BtnTest : PointerFixture {
     Wav("ui_tap");
     Wav("pop");
     eng::Resources::SetRoot(dir.string());
-    Art::ClearCache();
     sound = std::exchange(Save::D().sound, true);
     vibration = std::exchange(Save::D().vibration, true);
 
@@ -57,11 +56,8 @@ struct BtnTest : PointerFixture {
   }
   void TearDown() override {
     PointerFixture::TearDown();
-    Btn::Reset();
-    Art::ClearCache();
     Save::D().sound = sound;
     Save::D().vibration = vibration;
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
   void Png(const std::string& name, int w, int h) {

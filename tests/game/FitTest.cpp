@@ -9,14 +9,9 @@ namespace {
 
 struct FitTest : testing::Test {
   eng::Camera* cam = nullptr;
-  void SetUp() override {
-    Fit::Reset();
-    cam = Node::Create("cam")->Add<eng::Camera>();
-  }
+  void SetUp() override { cam = Node::Create("cam")->Add<eng::Camera>(); }
   void TearDown() override {
-    Fit::Reset();
     Scene::Clear();
-    eng::Screen::SetSize(540, 960);
     eng::Screen::dpi = 0;
   }
   static void Screen(int w, int h, float dpi) {

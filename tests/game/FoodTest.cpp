@@ -32,17 +32,12 @@ struct FoodTest : testing::Test {
     Png("small", 50, 50);   // 0.5 x 0.5
     eng::Resources::SetRoot(dir.string());
     eng::Resources::Unload();
-    Art::ClearCache();
-    Time::Reset();
     parent = Node::Create("tray");
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
     LevelScreen::Dragging = nullptr;
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     eng::Resources::Unload();
-    Art::ClearCache();
     fs::remove_all(dir);
   }
   void Png(const std::string& key, int w, int h) const {

@@ -18,19 +18,14 @@ struct FrameAnimFixture : testing::Test {
   fs::path dir;
 
   void SetUp() override {
-    Time::Reset();
     dir = fs::temp_directory_path() / ("frameanim_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Art");
     Png("kid", 100, 200);  // the still: 1 x 2 units
     for (int i = 1; i <= 3; i++) Png("wave_" + std::to_string(i), 100, 100);
     eng::Resources::SetRoot(dir.string());
-    Art::ClearCache();
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
-    Art::ClearCache();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
 

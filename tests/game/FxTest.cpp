@@ -25,18 +25,13 @@ struct FxFixture : testing::Test {
   // Every test runs on its own resource folder, so baked effect art cannot change which
   // sprites the presets pick.
   void SetUp() override {
-    Time::Reset();
     Random::Seed(7);
     dir = fs::temp_directory_path() / ("fx_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Art");
     eng::Resources::SetRoot(dir.string());
-    Art::ClearCache();
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
-    Art::ClearCache();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
 

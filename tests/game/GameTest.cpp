@@ -41,9 +41,6 @@ struct GameTest : testing::Test {
   eng::Log::Sink old;
 
   void SetUp() override {
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
     eng::Screen::SetSize(1080, 2400);
     old = eng::Log::SetSink([this](eng::LogLevel, std::string_view s) { lines.emplace_back(s); });
     Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
@@ -53,9 +50,7 @@ struct GameTest : testing::Test {
   }
   void TearDown() override {
     Scene::Clear();
-    Fit::Reset();
     eng::Log::SetSink(old);
-    eng::Screen::SetSize(540, 960);
   }
   static void Frame() {
     eng::Input::BeginFrame();

@@ -14,11 +14,9 @@ namespace {
 struct HapticTest : SaveFixture {
   void SetUp() override {
     SaveFixture::SetUp();
-    Haptic::Reset();
     Save::D().vibration = true;
   }
   void TearDown() override {
-    Haptic::Reset();
 #if defined(LUNCHBOX_HAS_JNI)
     eng::Java::Detach();
 #endif

@@ -38,7 +38,6 @@ struct HintHandTest : testing::Test {
   };
 
   void SetUp() override {
-    Time::Reset();
     dir = fs::temp_directory_path() / ("hint_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Art");
     // Loose files only, under a manifest without pages.
@@ -47,7 +46,6 @@ struct HintHandTest : testing::Test {
     WritePng(dir / "QM/Art/fx_glow.png", 100, 100);
     eng::Resources::SetRoot(dir.string());
     eng::Resources::Unload();
-    Art::ClearCache();
     previous = Log::SetSink([this](eng::LogLevel l, std::string_view s) {
       if (l == eng::LogLevel::Warning) warnings.emplace_back(s);
     });
@@ -55,11 +53,8 @@ struct HintHandTest : testing::Test {
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
     Log::SetSink(previous);
-    Art::ClearCache();
     eng::Resources::Unload();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
 

@@ -60,27 +60,11 @@ struct LaunchFixture : SaveFixture, FrameSteps {
     eng::Log::SetSink([this](eng::LogLevel, std::string_view s) {
       lines.push_back({Time::frameCount, std::string(s)});
     });
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Ads::Reset();
     Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
   }
 
   void TearDown() override {
     Scene::Clear();
-    Ads::Reset();
-    eng::Audio::Close();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Time::Reset();
-    Bot::Active = Bot::Fast = false;
-    eng::Screen::SetSize(540, 960);
-    UseRoot(LUNCHBOX_TEST_RES);
     std::filesystem::remove_all(dir);
     SaveFixture::TearDown();
   }

@@ -185,15 +185,12 @@ struct BoxesTest : testing::Test {
     dir = fs::temp_directory_path() / ("boxes_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "QM/Data");
     eng::Resources::SetRoot(dir.string());
-    Boxes::Reset();
     old = eng::Log::SetSink([this](eng::LogLevel l, std::string_view s) {
       if (l == eng::LogLevel::Warning) warnings.emplace_back(s);
     });
   }
   void TearDown() override {
     eng::Log::SetSink(old);
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
-    Boxes::Reset();
     fs::remove_all(dir);
   }
   void WriteTable(const std::string& json) { std::ofstream(dir / "QM/Data/boxes.json") << json; }

@@ -88,11 +88,6 @@ struct LevelFixture : SaveFixture, FrameSteps {
     eng::Audio::OpenLoopback(Rate, 1);
     Random::Seed(12345);
 
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
     eng::Screen::SetSize(1080, 2400);
     Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
@@ -103,15 +98,6 @@ struct LevelFixture : SaveFixture, FrameSteps {
 
   void TearDown() override {
     Scene::Clear();
-    eng::Audio::Close();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Time::Reset();
-    Game::PlayingLevel = 1;
-    eng::Screen::SetSize(540, 960);
-    UseRoot(LUNCHBOX_TEST_RES);
     std::filesystem::remove_all(dir);
     SaveFixture::TearDown();
   }

@@ -60,10 +60,6 @@ struct MapScreenTest : LevelFixture {
     Ads::Reset();
     Settle();  // whatever first screen the shell opened on its own
   }
-  void TearDown() override {
-    Ads::Reset();
-    LevelFixture::TearDown();
-  }
 
   MapScreen* OpenMap(bool complete = false) {
     M = Game::Go<MapScreen>(false, [complete](MapScreen* m) { m->showGameComplete = complete; });

@@ -41,12 +41,6 @@ struct MenuScreenTest : SaveFixture, FrameSteps {
   void SetUp() override {
     SaveFixture::SetUp();
     eng::Audio::OpenLoopback(Rate, 1);
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Bot::Active = false;
     eng::Screen::SetSize(1080, 2400);
     Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
@@ -56,15 +50,6 @@ struct MenuScreenTest : SaveFixture, FrameSteps {
   }
   void TearDown() override {
     Scene::Clear();
-    eng::Audio::Close();
-    Game::ForceIOS.reset();
-    Bot::Active = false;
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Btn::Reset();
-    Time::Reset();
-    eng::Screen::SetSize(540, 960);
     SaveFixture::TearDown();
   }
 

@@ -22,11 +22,6 @@ struct MiniGameTest : LevelFixture {
     LevelFixture::SetUp();
     Ads::Reset();
   }
-  void TearDown() override {
-    Pointer::BotControl = false;
-    Ads::Reset();
-    LevelFixture::TearDown();
-  }
 
   template <class T>
   static T* Shown() {

@@ -14,21 +14,11 @@
 
 struct PointerFixture : testing::Test {
   void SetUp() override {
-    Time::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
     eng::Screen::SetSize(1080, 2400);
     Node::Create("cam")->Add<eng::Camera>();
     Fit::Setup();
   }
-  void TearDown() override {
-    Scene::Clear();
-    Fit::Reset();
-    eng::Input::Reset();
-    Time::Reset();
-    Pointer::Reset();
-    eng::Screen::SetSize(540, 960);
-  }
+  void TearDown() override { Scene::Clear(); }
 
   // Screen pixels of a world point.
   static Vec2 Px(Vec3 w) { return {(w.x / 5.4f + 1) * 540, (w.y / 12 + 1) * 1200}; }

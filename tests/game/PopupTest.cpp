@@ -45,7 +45,6 @@ struct PopupTest : PointerFixture {
     Png("ui_ribbon", 500, 100);
     fs::copy(fs::path(LUNCHBOX_TEST_RES) / "QM/Fonts", dir / "QM/Fonts");
     eng::Resources::SetRoot(dir.string());
-    Art::ClearCache();
     eng::Prefs::Open((dir / "prefs").string());
     eng::Prefs::DeleteAll();
     Save::Load();
@@ -59,11 +58,7 @@ struct PopupTest : PointerFixture {
   void TearDown() override {
     Popup::CloseAll();
     PointerFixture::TearDown();
-    Btn::Reset();
-    Haptic::Reset();
-    Art::ClearCache();
     eng::Prefs::DeleteAll();
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
   }
   // A short silent 16-bit mono WAV.

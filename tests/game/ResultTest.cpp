@@ -29,10 +29,6 @@ namespace {
 struct ResultTest : SaveFixture {
   void SetUp() override {
     SaveFixture::SetUp();
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
     eng::Screen::SetSize(1080, 2400);
     Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
@@ -42,15 +38,8 @@ struct ResultTest : SaveFixture {
   }
   void TearDown() override {
     Scene::Clear();
-    Fit::Reset();
-    eng::Input::Reset();
-    Time::Reset();
-    Pointer::Reset();
-    eng::Screen::SetSize(540, 960);
-    Game::PlayingLevel = 1;
     Result::OpenNext = nullptr;
     Result::OpenMap = nullptr;
-    Ads::Reset();
     SaveFixture::TearDown();
   }
 

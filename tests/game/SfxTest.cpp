@@ -34,7 +34,6 @@ struct SfxFixture : testing::Test {
     folder = TestTemp("sfx");
     fs::remove_all(folder);
     eng::Resources::SetRoot(folder.string());
-    Time::Reset();
     Random::Seed(7);
     sound = Save::D().sound;
     music = Save::D().music;
@@ -43,11 +42,8 @@ struct SfxFixture : testing::Test {
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
-    Audio::Close();
     Save::D().sound = sound;
     Save::D().music = music;
-    eng::Resources::SetRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(folder);
   }
 

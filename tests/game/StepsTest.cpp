@@ -60,10 +60,6 @@ struct StepsTest : SaveFixture {
       fs::copy(fs::path(LUNCHBOX_TEST_RES) / "QM/Fonts", dir / "QM/Fonts", fs::copy_options::recursive);
     UseRoot(dir);
 
-    Time::Reset();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
     eng::Screen::SetSize(1080, 2400);
     Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
     Node* boot = Node::Create("Bootstrap");
@@ -82,12 +78,6 @@ struct StepsTest : SaveFixture {
   }
   void TearDown() override {
     Scene::Clear();
-    Fit::Reset();
-    eng::Input::Reset();
-    Pointer::Reset();
-    Time::Reset();
-    eng::Screen::SetSize(540, 960);
-    UseRoot(LUNCHBOX_TEST_RES);
     fs::remove_all(dir);
     SaveFixture::TearDown();
   }

@@ -18,14 +18,12 @@ struct TwFixture : testing::Test {
   Log::Sink previous;
 
   void SetUp() override {
-    Time::Reset();
     previous = Log::SetSink([this](eng::LogLevel level, std::string_view line) {
       if (level == eng::LogLevel::Error) errors.emplace_back(line);
     });
   }
   void TearDown() override {
     Scene::Clear();
-    Time::Reset();
     Log::SetSink(previous);
   }
   static void Frames(int n = 1) {
