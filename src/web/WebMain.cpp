@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -93,9 +94,8 @@ void SyncSave() {
   });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything up to the hand-over to the browser's frame loop; a failure there is logged.
+int Start(int argc, char** argv) {
   eng::Log::Info("[QM] Lunch Box " LUNCHBOX_VERSION);
   for (int i = 1; i < argc; i++) ApplyLaunchArgument(argv[i]);
   eng::Resources::SetRoot("/res");
@@ -140,4 +140,15 @@ int main(int argc, char** argv) {
     emscripten_force_exit(gExitCode);
   });
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Start(argc, argv);
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("[Web] cannot start: ") + e.what());
+    return 1;
+  }
 }

@@ -53,6 +53,7 @@ std::vector<nlohmann::json> ReadKeys(const std::string& path, int& ppu) {
     for (const auto& e : out) {
       std::string key = e.at("key").get<std::string>();
       if (!seen.insert(key).second) {
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out
         Fail("art: key \"" + key + "\" is listed twice in " + path);
         return {};
       }

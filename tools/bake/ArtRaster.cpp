@@ -188,7 +188,7 @@ std::vector<double> DistanceToInside(const uint8_t* argb, int w, int h, int stri
   std::vector<double> grid(size_t(w) * h);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
-      grid[size_t(y) * w + x] = argb[size_t(y) * stride + x * 4 + 3] >= 128 ? 0 : big;
+      grid[size_t(y) * w + x] = argb[size_t(y) * stride + size_t(x) * 4 + 3] >= 128 ? 0 : big;
   int n = std::max(w, h);
   std::vector<double> f(n), d(n), z(n + 1);
   std::vector<int> v(n);
@@ -225,7 +225,7 @@ void AddRings(cairo_surface_t* s, const std::vector<Ring>& rings) {
   for (const Ring& ring : rings) radius.push_back(r += ring.width);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      uint8_t* p = data + size_t(y) * stride + x * 4;  // B, G, R, A premultiplied
+      uint8_t* p = data + size_t(y) * stride + size_t(x) * 4;  // B, G, R, A premultiplied
       double d = dist[size_t(y) * w + x];
       // Start from the outermost ring and lay each inner one over it, then the drawing.
       double cb = 0, cg = 0, cr = 0, ca = 0;
@@ -255,7 +255,7 @@ Image ToStraight(cairo_surface_t* s) {
   Image img(w, h);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      const uint8_t* p = data + size_t(y) * stride + x * 4;
+      const uint8_t* p = data + size_t(y) * stride + size_t(x) * 4;
       uint8_t* q = img.At(x, y);
       int a = p[3];
       if (a == 0) continue;
@@ -341,7 +341,7 @@ Box ProbeEmoji(const Handle& handle, const nlohmann::json& layer) {
   int x0 = n, y0 = n, x1 = -1, y1 = -1;
   for (int y = 0; y < n; y++)
     for (int x = 0; x < n; x++)
-      if (d[size_t(y) * stride + x * 4 + 3] > 8)
+      if (d[size_t(y) * stride + size_t(x) * 4 + 3] > 8)
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   if (x1 < 0) return {0, 0, double(n), double(n)};
   return {double(x0), double(y0), double(x1 + 1), double(y1 + 1)};

@@ -43,7 +43,7 @@ cairo_surface_t* Crop(const Page& p, int x, int y, int w, int h) {
   for (int row = 0; row < h; row++)
     for (int col = 0; col < w; col++) {
       const uint8_t* q = &p.px[(size_t(y + row) * p.w + x + col) * 4];
-      uint8_t* o = d + size_t(row) * stride + col * 4;
+      uint8_t* o = d + size_t(row) * stride + size_t(col) * 4;
       int a = q[3];
       o[0] = uint8_t(q[2] * a / 255), o[1] = uint8_t(q[1] * a / 255), o[2] = uint8_t(q[0] * a / 255),
       o[3] = uint8_t(a);

@@ -70,7 +70,7 @@ Wave ShakeLoop(Take& k) {
   Wave w(n);
   int strokes = 8;
   for (int s = 0; s < strokes; s++) {
-    long at = long(n) * (2 * s + 1) / (2 * strokes);
+    long at = long(n) * (2L * s + 1) / (2L * strokes);
     float accent = s % 2 ? 0.7f : 1.0f;
     synth::MixWrapped(w,
                       Hiss(

@@ -72,6 +72,7 @@ std::vector<Job> Plan(const json& list) {
     job.song = recipe == "song";
     job.voice = recipe == "voice";
     job.recipe = job.song ? sounds::Song : job.voice ? sounds::Voice : sounds::FindEffect(recipe);
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out
     if (!job.recipe) throw std::runtime_error(id + ": unknown recipe \"" + recipe + "\"");
     if (job.song && !job.loop) throw std::runtime_error(id + ": music plays on a looping source");
     for (int v = 0; v < variants; v++) {

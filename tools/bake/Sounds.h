@@ -52,9 +52,9 @@ using Recipe = Wave (*)(Take&);
 Recipe FindEffect(std::string_view name);
 // "voice": the entry's "text" spoken by espeak-ng and made into a cheerful child's voice
 // (SoundVoice.cpp).
-Wave Voice(Take& take);
+Wave Voice(Take& k);
 // "song": the entry's "song" played by the sequencer as one seamless loop (Music.cpp).
-Wave Song(Take& take);
+Wave Song(Take& k);
 
 }  // namespace sounds
 }  // namespace bake

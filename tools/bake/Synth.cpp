@@ -43,7 +43,9 @@ float MidiHz(float midi) { return 440.0f * std::pow(2.0f, (midi - 69) / 12); }
 float Ratio(float semitones) { return std::pow(2.0f, semitones / 12); }
 float DbGain(float db) { return std::pow(10.0f, db / 20); }
 float GainDb(float gain) { return 20 * std::log10(std::max(gain, 1e-9f)); }
-size_t Samples(float seconds, float rate) { return size_t(std::max(0.0f, seconds) * rate + 0.5f); }
+size_t Samples(float seconds, float rate) {
+  return size_t(std::floor(std::max(0.0f, seconds) * rate + 0.5f));
+}
 
 int Midi(std::string_view name) {
   static constexpr int Steps[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
