@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <set>
@@ -303,6 +304,17 @@ TEST_F(FxFixture, EffectArtIsUsedOnceItExists) {
     EXPECT_EQ(live[i]->r->sprite, Art::S("fx_heart"));
     EXPECT_FLOAT_EQ(live[i]->t->LocalScale().x, 0.5f) << "0.35 units wide";
   }
+}
+
+// A picture that is there but cannot be read (a page cut short, a file being rewritten) is
+// missing art: the stars are dots.
+TEST_F(FxFixture, UnreadableEffectArtFallsBackToTheDot) {
+  std::ofstream(dir / "QM/Art/fx_sparkle.png") << "not a picture";
+  Art::ClearCache();
+  Fx::Sparkle({0, 0, 0}, 4);
+  auto live = LiveList();
+  ASSERT_EQ(live.size(), 5u);
+  for (const Fx::P* p : live) EXPECT_EQ(p->r->sprite, Art::Dot());
 }
 
 TEST_F(FxFixture, ParticlesFlyBallisticallySpinAndSlow) {
