@@ -1,6 +1,7 @@
 // The preferences store: what is saved comes back, a broken file is kept aside, and a write
 // killed at any moment leaves the old or the new record.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -302,6 +303,23 @@ TEST_F(PrefsFixture, AFullDiskOrAFileSizeLimitFailsTheSaveAndTheNextSaveWritesIt
   EXPECT_EQ(WEXITSTATUS(status), 0);
   Prefs::Open(folder.string());
   EXPECT_TRUE(Prefs::GetString("k") == std::string(200000, 'z'));
+}
+
+// Signal handlers belong to the process (on a phone, to the JVM): a save leaves SIGXFSZ's
+// handler and this thread's signal mask as it found them.
+TEST_F(PrefsFixture, SavingLeavesTheSignalHandlerAndMaskAsTheyWere) {
+  struct sigaction before {
+  }, after{};
+  sigset_t maskBefore, maskAfter;
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &before), 0);
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &maskBefore), 0);
+  Prefs::Open(folder.string());
+  Prefs::SetString("k", "v");
+  ASSERT_TRUE(Prefs::Save());
+  ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &after), 0);
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, nullptr, &maskAfter), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(sigismember(&maskAfter, SIGXFSZ), sigismember(&maskBefore, SIGXFSZ));
 }
 
 TEST_F(PrefsFixture, AnInterruptedWriteLeavesTheOldOrTheNewRecordNeverATornOne) {
