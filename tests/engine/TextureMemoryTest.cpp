@@ -6,6 +6,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -201,6 +202,29 @@ TEST_F(TextureMemoryTest, PngsOfEveryChannelCountDecodeAsStbDoes) {
   }
   int dw = 0, dh = 0;
   EXPECT_TRUE(eng::Texture::Decode(path.string(), dw, dh).empty());
+  std::filesystem::remove(path);
+}
+
+// A JPEG decodes bottom row first too, and stb's own reader on the same thread still gives
+// pictures top row first afterwards.
+TEST_F(TextureMemoryTest, JpegsDecodeBottomRowFirstAndLeaveStbReadingTopFirst) {
+  const int w = 16, h = 16;
+  std::vector<uint8_t> src(size_t(w) * h * 3, 0);
+  std::fill(src.begin(), src.begin() + src.size() / 2, 255);  // the top half white
+  auto path = TestTemp("rows.jpg");
+  ASSERT_TRUE(stbi_write_jpg(path.c_str(), w, h, 3, src.data(), 95));
+
+  int dw = 0, dh = 0;
+  std::vector<uint8_t> px = eng::Texture::Decode(path.string(), dw, dh);
+  ASSERT_EQ(px.size(), size_t(w) * h * 4);
+  EXPECT_LT(px[0], 40) << "the first row is the bottom one";
+  EXPECT_GT(px[size_t(h - 1) * w * 4], 215) << "the last row is the top one";
+
+  int sw = 0, sh = 0, sn = 0;
+  uint8_t* ref = stbi_load(path.c_str(), &sw, &sh, &sn, 3);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_GT(ref[0], 215) << "stb reads the top row first";
+  stbi_image_free(ref);
   std::filesystem::remove(path);
 }
 
