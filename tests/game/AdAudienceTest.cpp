@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Core/AdBtn.h"
+#include "UI/AdBtn.h"
 #include "Core/Ads.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 #include "SaveFixture.h"
 #include "ScriptedAdSdk.h"
 #include "UI/Btn.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "Core/AdBtn.h"
+#include "UI/AdBtn.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Fx.h"
@@ -16,7 +16,7 @@
 #include "Level/Extras.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 #include "Mechanics/Mechanics.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"

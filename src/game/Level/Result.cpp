@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "Core/AdBtn.h"
+#include "UI/AdBtn.h"
 #include "Core/Ads.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
@@ -21,7 +21,7 @@
 #include "Core/Tw.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 #include "UI/Btn.h"
 
 namespace {
