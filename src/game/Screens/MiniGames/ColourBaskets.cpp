@@ -4,8 +4,8 @@
 
 #include "Core/Pointer.h"
 #include "Core/Sfx.h"
+#include "Core/Shuffle.h"
 #include "Core/Tw.h"
-#include "Mechanics/Mechanics.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ void ColourBaskets::Setup() {
   }
 
   std::array<Entry, I.size()> order = I;
-  Mechanics::Shuffle(order);
+  Shuffle(order);
   for (int k = 0; k < int(order.size()); k++) {
     Vec3 p{float(k % 3 - 1) * FoodGap, Mid() + 2.2f - float(k / 3) * RowGap, 0};
     SpriteRenderer* f = Spr(order[size_t(k)].sprite, p, FoodW, FoodOrder);
