@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Autoplay.h"
 #include "Core/Engine.h"
 #include "Core/Game.h"
 #include "Level/Food.h"
@@ -24,16 +25,16 @@ class LevelScreen;
 class Bot : public Component {
  public:
   // Configuration and state of the run (static: the game reads them from anywhere).
-  static inline bool Active = false;     // the bot was started
-  static inline bool Fast = false;       // shorter waits, time scale 2.5, shorter drags
-  static inline int From = 1;            // first level to play
-  static inline int To = 16;             // last level to play
-  static inline bool Shots = true;       // take screenshots
-  static inline bool Tour = true;        // visit settings and album, pause once on level From
-  static inline bool Rec = false;        // frame sequences of the menu and every result
-  static inline bool StepShots = false;  // a shot halfway through early actions of every step
-  static inline bool PngShots = false;   // PNG even where the shot comes from the render texture
-  static inline bool RecIntro = false;   // frame sequences of the intro before the menu
+  static inline bool& Active = Autoplay::active;  // the bot was started
+  static inline bool& Fast = Autoplay::fast;      // shorter waits, time scale 2.5, shorter drags
+  static inline int From = 1;                     // first level to play
+  static inline int To = 16;                      // last level to play
+  static inline bool Shots = true;                // take screenshots
+  static inline bool Tour = true;                 // visit settings and album, pause once on level From
+  static inline bool Rec = false;                 // frame sequences of the menu and every result
+  static inline bool StepShots = false;           // a shot halfway through early actions of every step
+  static inline bool PngShots = false;            // PNG even where the shot comes from the render texture
+  static inline bool RecIntro = false;            // frame sequences of the intro before the menu
   // Folder for screenshots and report.txt. When empty at start, the persistent data folder
   // + "/autoplay". main.cpp's --out sets OutDirOverride, which wins over that default.
   static inline std::string OutDir;
