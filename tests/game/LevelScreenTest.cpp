@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/GameGo.h"
 #include "Core/Save.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"

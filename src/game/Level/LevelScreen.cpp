@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <typeinfo>
 
-#include "UI/AdBtn.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Pointer.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
-#include "Core/Tw.h"
-#include "Level/Extras.h"
-#include "Level/Result.h"
-#include "Level/Steps.h"
 #include "Core/Stickers.h"
-#include "Mechanics/Mechanics.h"
+#include "Core/Tw.h"
+#include "Level/Result.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
 #include "UI/Popup.h"
@@ -145,44 +141,6 @@ void LevelScreen::PipDone() {
     Fx::Sparkle(box->Center(), 10, 1.2f, 90);
     Sfx::Play("group_done", 0.5f);
   }
-}
-
-// The flow
-
-Seq LevelScreen::Flow() {
-  co_await Wait(0.5f);
-  for (const TrayDef& t : def.trays) {
-    co_await RunStep(Mechanics::Make(t));
-    PipDone();
-  }
-  if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
-  co_await RunStep(std::make_unique<LidStep>());
-  PipDone();
-  if (!Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
-  if (def.extra2 != Extra::None) co_await RunStep(Extras::Make(def.extra2));
-  co_await RunStep(std::make_unique<StickerStep>());
-  PipDone();
-  co_await Result::Show(this);
-}
-
-Seq LevelScreen::RunStep(std::unique_ptr<Step> s) {
-  if (!s) co_return;
-  step = s.get();
-  stepsRun++;
-  s->L = this;
-  idle = 0;
-  stepHinted = false;
-  HideHint();
-  // One line per step, so a run's log shows which mechanics each level really played.
-  const Step& current = *s;
-  Log::Info("[Level] step " + Game::Demangle(typeid(current).name()));
-
-  co_await s->Run();
-
-  HideHint();
-  step = nullptr;
-  s->Cleanup();
-  std::erase_if(pickables, [](const Ref<Food>& r) { return !Food::Live(r); });
 }
 
 // The frame
