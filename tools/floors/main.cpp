@@ -151,7 +151,12 @@ int main(int argc, char** argv) {
     std::printf("floors: %d include(s) break the floors\n", faults);
     return 1;
   }
+  std::set<std::string> rooms;
+  for (const auto& [from, targets] : arrows) {
+    rooms.insert(from);
+    rooms.insert(targets.begin(), targets.end());
+  }
   std::printf("floors: %zu includes, %zu rooms, no include breaks the floors\n", includes.size(),
-              arrows.size());
+              rooms.size());
   return 0;
 }
