@@ -252,7 +252,7 @@ TEST_F(LevelScreenTest, TapSelectsThenATapNearItsPlacePlacesIt) {
   Tap({4, -9, 0});
   EXPECT_FALSE(L->selected);
   EXPECT_FALSE(L->selGlow);
-  EXPECT_TRUE(probe->worldTaps.size() >= 1u);
+  EXPECT_FALSE(probe->worldTaps.empty());
 
   Tap(f->node->Position());
   ASSERT_EQ(L->selected, f);
