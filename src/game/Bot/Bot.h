@@ -24,17 +24,19 @@ class LevelScreen;
 
 class Bot : public Component {
  public:
-  // Configuration and state of the run (static: the game reads them from anywhere).
+  // Configuration and state of the run (static: the game reads them from anywhere). Whether
+  // it runs and plays fast stand on the ground (Autoplay), where the screens read them.
   static inline bool& Active = Autoplay::active;  // the bot was started
   static inline bool& Fast = Autoplay::fast;      // shorter waits, time scale 2.5, shorter drags
-  static inline int From = 1;                     // first level to play
-  static inline int To = 16;                      // last level to play
-  static inline bool Shots = true;                // take screenshots
-  static inline bool Tour = true;                 // visit settings and album, pause once on level From
-  static inline bool Rec = false;                 // frame sequences of the menu and every result
-  static inline bool StepShots = false;           // a shot halfway through early actions of every step
-  static inline bool PngShots = false;            // PNG even where the shot comes from the render texture
-  static inline bool RecIntro = false;            // frame sequences of the intro before the menu
+
+  static inline int From = 1;            // first level to play
+  static inline int To = 16;             // last level to play
+  static inline bool Shots = true;       // take screenshots
+  static inline bool Tour = true;        // visit settings and album, pause once on level From
+  static inline bool Rec = false;        // frame sequences of the menu and every result
+  static inline bool StepShots = false;  // a shot halfway through early actions of every step
+  static inline bool PngShots = false;   // PNG even where the shot comes from the render texture
+  static inline bool RecIntro = false;   // frame sequences of the intro before the menu
   // Folder for screenshots and report.txt. When empty at start, the persistent data folder
   // + "/autoplay". main.cpp's --out sets OutDirOverride, which wins over that default.
   static inline std::string OutDir;
