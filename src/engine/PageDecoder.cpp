@@ -4,24 +4,12 @@
 
 namespace eng {
 
-PageDecoder::~PageDecoder() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  for (auto& t : threads_) t.join();
-}
-
 void PageDecoder::Add(std::weak_ptr<Texture> tex, std::string path) {
   {
-    std::lock_guard lock(mutex_);
-    if (workers_ && threads_.empty())
-      for (int i = 0; i < Workers; i++) threads_.emplace_back([this] { Work(); });
-    jobs_.push_back({std::move(tex), std::move(path), {}, {}});
+    auto lock = queue_.Locked();
+    queue_.Push(lock, {std::move(tex), std::move(path), {}, {}});
   }
   pending_++;
-  wake_.notify_one();
 }
 
 void PageDecoder::Pump(bool upload, size_t partBytes) {
@@ -37,12 +25,12 @@ void PageDecoder::Pump(bool upload, size_t partBytes) {
   if (!HasWorkers()) DecodeOne();
   Job j;
   {
-    std::lock_guard lock(mutex_);
+    auto lock = queue_.Locked();
     if (done_.empty()) return;
     j = std::move(done_.front());
     done_.pop_front();
   }
-  wake_.notify_one();
+  queue_.Wake();
   if (auto t = j.tex.lock()) {
     // A page that does not decode stays empty: its sprites draw nothing, and it is named.
     if (j.pixels.empty() && t->IsPending()) Resources::NoteMissing(j.path + " (unreadable: " + j.why + ")");
@@ -57,33 +45,21 @@ void PageDecoder::Pump(bool upload, size_t partBytes) {
 }
 
 bool PageDecoder::HasWorkers() {
-  std::lock_guard lock(mutex_);
+  auto lock = queue_.Locked();
   return workers_;
 }
 
 void PageDecoder::SetWorkers(bool on) {
   {
-    std::lock_guard lock(mutex_);
+    auto lock = queue_.Locked();
     workers_ = on;
   }
-  wake_.notify_all();
+  queue_.Wake();
 }
 
-void PageDecoder::Work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    // Decoded pages wait for the main thread at full size: only a few go ahead of it.
-    wake_.wait(lock, [this] { return stop_ || (workers_ && !jobs_.empty() && Ahead() < MaxAhead); });
-    if (stop_) return;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    busy_++;
-    lock.unlock();
-    Decode(job);
-    lock.lock();
-    busy_--;
-    done_.push_back(std::move(job));
-  }
+// Decoded pages wait for the main thread at full size: only a few go ahead of it.
+bool PageDecoder::Ready(size_t running) const {
+  return workers_ && done_.size() + running < size_t(MaxAhead);
 }
 
 void PageDecoder::Decode(Job& job) {
@@ -98,14 +74,15 @@ void PageDecoder::Decode(Job& job) {
 void PageDecoder::DecodeOne() {
   Job job;
   {
-    std::lock_guard lock(mutex_);
-    if (jobs_.empty() || !done_.empty()) return;
-    job = std::move(jobs_.front());
-    jobs_.pop_front();
+    auto lock = queue_.Locked();
+    auto& jobs = queue_.Queue(lock);
+    if (jobs.empty() || !done_.empty()) return;
+    job = std::move(jobs.front());
+    jobs.pop_front();
   }
   // One already decoded on demand (a pixel asked of it) needs no second decode.
   if (auto t = job.tex.lock(); t && t->IsPending()) Decode(job);
-  std::lock_guard lock(mutex_);
+  auto lock = queue_.Locked();
   done_.push_back(std::move(job));
 }
 

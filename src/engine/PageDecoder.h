@@ -4,24 +4,20 @@
 // Pump decodes them itself, one a call, so a screen's pages spread over the frames behind the
 // fade instead of freezing one frame for all of them. Used by Resources only.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Texture.h"
+#include "engine/WorkerQueue.h"
 
 namespace eng {
 
 class PageDecoder {
  public:
-  ~PageDecoder();
-
   // Queues a page for decoding; `tex` is filled by a later Pump.
   void Add(std::weak_ptr<Texture> tex, std::string path);
   // One page a call: uploading a whole page is the slow part of showing it, and spread over
@@ -36,7 +32,11 @@ class PageDecoder {
   void SetWorkers(bool on);
 
  private:
+#if defined(__EMSCRIPTEN__)
+  static constexpr int Workers = 0;  // the browser build has no threads
+#else
   static constexpr int Workers = 2;
+#endif
   static constexpr int MaxAhead = 2;  // pages decoded or decoding, not yet handed over
   struct Job {
     std::weak_ptr<Texture> tex;
@@ -45,18 +45,13 @@ class PageDecoder {
     std::string why;  // when pixels is empty
   };
 
-  void Work();
-  int Ahead() const { return busy_ + int(done_.size()); }
+  // Under the queue's lock: whether a worker may start the next page while `running` decode.
+  bool Ready(size_t running) const;
   static void Decode(Job& job);
   void DecodeOne();
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
+  // Guarded by the queue's lock:
   std::deque<Job> done_;
-  std::vector<std::thread> threads_;
-  int busy_ = 0;  // pages being decoded on a worker
-  bool stop_ = false;
 #if defined(__EMSCRIPTEN__)
   bool workers_ = false;
 #else
@@ -65,6 +60,9 @@ class PageDecoder {
   int pending_ = 0;                   // main thread only
   std::weak_ptr<Texture> uploading_;  // main thread only
   bool uploadingCounted_ = false;     // `uploading_` still counts in pending_
+  // Last, so its threads stop before what they hand their pages to goes.
+  WorkerQueue<Job> queue_{Workers, Decode, [this](Job&& j) { done_.push_back(std::move(j)); },
+                          [this](size_t running) { return Ready(running); }};
 };
 
 }  // namespace eng
