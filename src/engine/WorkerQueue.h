@@ -39,14 +39,15 @@ class WorkerQueue {
   // The lock over the queue and over what the owner keeps beside it.
   Lock Locked() { return Lock(mutex_); }
 
-  // Queues a job at the back and wakes a worker. After Stop the job is dropped.
+  // Queues a job at the back and wakes the workers. After Stop the job is dropped.
   void Push(Lock& lock, Job job) {
     (void)lock;
     if (stop_) return;
     if (pool_.empty())
       for (int i = 0; i < threads_; i++) pool_.emplace_back([this] { Work(); });
     jobs_.push_back(std::move(job));
-    changed_.notify_one();
+    // All, not one: a Wait of the owner's shares the condition and could swallow a single wake.
+    changed_.notify_all();
   }
   // The jobs not started yet, the next first.
   std::deque<Job>& Queue(Lock& lock) {

@@ -132,14 +132,27 @@ TEST(WorkerQueueTest, ReadyHoldsJobsBackUntilTheOwnerWakesTheWorkers) {
 
 TEST(WorkerQueueTest, NoWakeupIsLostBetweenProducersAndWorkers) {
   // Each round pushes one job and waits for it: a wakeup lost on either side stalls a round.
+  // A bystander waits on the queue all along, as an owner's Wait does: a push must still
+  // reach the worker, not the bystander.
   std::vector<int> done;
+  bool over = false;  // guarded by the queue's lock
   WorkerQueue<Counted> q(
-      2, [](Counted&) {}, [&](Counted&& c) { done.push_back(c.id); });
+      1, [](Counted&) {}, [&](Counted&& c) { done.push_back(c.id); });
+  std::thread bystander([&] {
+    auto lock = q.Locked();
+    q.Wait(lock, [&] { return over; });
+  });
   for (int i = 0; i < 2000; i++) {
     auto lock = q.Locked();
     q.Push(lock, {i});
     q.Wait(lock, [&] { return done.size() == size_t(i) + 1; });
   }
+  {
+    auto lock = q.Locked();
+    over = true;
+  }
+  q.Wake();
+  bystander.join();
   // Four producers at once: every job is worked exactly once.
   std::vector<int> seen(4000, 0);
   WorkerQueue<Counted> many(
