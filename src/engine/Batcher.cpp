@@ -1,3 +1,4 @@
+// Batching: files each renderer's quads into a draw that takes them, and draws the frame's draws.
 #include <algorithm>
 
 #include "engine/GraphicsState.h"

@@ -1,3 +1,5 @@
+// The draw pass: gathers the renderers in sorting order, turns each into quads of a batch,
+// writes the masks to the stencil and draws the batches.
 #include "engine/Graphics.h"
 
 #include <GLES2/gl2.h>

@@ -1,3 +1,5 @@
+// The GL side of Graphics: the one shader and its programs, the buffers, the cache of what GL
+// has bound, and the calls that draw quads from them.
 #include <GLES2/gl2.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading the framebuffer back: pixels, and screenshots written as PNG or JPEG.
 #include <GLES2/gl2.h>
 #include <stb_image_write.h>
 
