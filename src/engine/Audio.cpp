@@ -246,7 +246,7 @@ class Prefetcher {
   }
 
   bool Decoded(const std::string& path) {
-    std::lock_guard lock(mutex_);
+    auto lock = queue_.Locked();
     return done_.contains(path);
   }
 
