@@ -10,8 +10,11 @@ namespace {
 
 Ref<Fx> instance;
 
-// The art for `key`, or the soft dot while it is missing.
-SpritePtr OrDot(const std::string& key) { return Art::Has(key) ? Art::S(key) : Art::Dot(); }
+// The art for `key`, or the soft dot while it is missing (listed, but its page unreadable).
+SpritePtr OrDot(const std::string& key) {
+  SpritePtr s = Art::Has(key) ? Art::S(key) : nullptr;
+  return s ? s : Art::Dot();
+}
 
 // The scale that makes `s` `width` world units wide.
 float WidthScale(const SpritePtr& s, float width) { return width / std::max(s->Size().x, 0.01f); }
