@@ -131,22 +131,19 @@ TEST_F(AtlasTest, BoxFloorsLieInsideEveryBody) {
 }
 
 // A level's result shows its box's lid, the polaroid and the mascot; their pages hold little
-// else, so the result stays light: a lid shares its page only with its zone's lids, the
-// polaroid only with the result's two mascot poses.
-TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidOnlyWithTheMascot) {
+// else, so the result stays light: a lid has its page to itself (a level shows one, the album
+// all), the polaroid shares its page only with the result's two mascot poses.
+TEST_F(AtlasTest, ALidHasItsPageToItselfAndThePolaroidSharesOnlyWithTheMascot) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
   std::map<int, std::vector<std::string>> pages;
   for (const auto& [key, e] : sprites.items()) pages[e["page"].get<int>()].push_back(key);
-  auto zone = [](const std::string& lid) { return (std::stoi(lid.substr(4)) - 1) / 4; };
   for (int n = 1; n <= 16; n++) {
     char id[8];
     std::snprintf(id, sizeof id, "lid_%02d", n);
     ASSERT_TRUE(sprites.contains(id)) << id;
-    for (const std::string& other : pages[sprites[id]["page"].get<int>()]) {
-      ASSERT_EQ(other.rfind("lid_", 0), 0u) << id << " shares its page with " << other;
-      EXPECT_EQ(zone(other), zone(id)) << id << " shares its page with " << other;
-    }
+    for (const std::string& other : pages[sprites[id]["page"].get<int>()])
+      EXPECT_EQ(other, id) << id << " shares its page with " << other;
   }
   ASSERT_TRUE(sprites.contains("ui_polaroid"));
   std::vector<std::string> withPolaroid = pages[sprites["ui_polaroid"]["page"].get<int>()];
@@ -211,18 +208,23 @@ TEST_F(AtlasTest, SixteenBitPagesAreOpaqueBackgroundsOnTheirLevels) {
 }
 
 // The stack tray lays buns, fillings and bread on a plate, alternating between them: drawn
-// from two pages, every layer would be a draw of its own.
-TEST_F(AtlasTest, TheStackTraysPiecesShareOnePage) {
+// from two pages, every layer would be a draw of its own. The plate lies under them all (one
+// draw more) and has a page of its own, so the trays and screens that show it without them
+// hold no page of layers.
+TEST_F(AtlasTest, TheStackTraysPiecesShareOnePageAndThePlateHasItsOwn) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
-  const char* pieces[] = {"f_burger", "f_bunies_top", "v_bun_bottom", "v_bread_plain", "p_bread_top",
-                          "p_cheese", "p_lettuce",    "p_tomato",     "plate"};
+  const char* pieces[] = {"f_burger",    "f_bunies_top", "v_bun_bottom", "v_bread_plain",
+                          "p_bread_top", "p_cheese",     "p_lettuce",    "p_tomato"};
   ASSERT_TRUE(sprites.contains(pieces[0]));
   int page = sprites[pieces[0]]["page"];
   for (const char* k : pieces) {
     ASSERT_TRUE(sprites.contains(k)) << k;
     EXPECT_EQ(sprites[k]["page"].get<int>(), page) << k;
   }
+  ASSERT_TRUE(sprites.contains("plate"));
+  for (const auto& [key, e] : sprites.items())
+    if (key != "plate") EXPECT_NE(e["page"], sprites["plate"]["page"]) << key << " is on the plate's page";
 }
 
 // The loader tells each page where its copies of the shared shapes lie, the right way up: the

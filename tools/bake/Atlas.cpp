@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,24 +61,24 @@ void Blit(Image& page, const Image& img, int x, int y) {
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
-  // Each level's box alone (a level shows one); the lids by zone, as the album shows them a
-  // zone a row, so a level's result holds a quarter of them.
+  // Each level's box alone, and each lid alone: a level shows one of each. Not together, or the
+  // album, which shows every lid and no box, would hold every box too.
   if (starts("box_")) return "level" + k.substr(4);
-  if (starts("lid_")) {
-    int n = std::atoi(k.c_str() + 4);
-    return n > 0 ? "lids" + std::to_string((n - 1) / 4) : "lids";
-  }
+  if (starts("lid_")) return "lid" + k.substr(4);
   // A level's result shows these, the map the jumping mascot: together on a small page, not
   // each on the intro's big pages of mascot frames.
   if (k == "ui_polaroid" || k == "ui_mascot_jump" || k == "ui_mascot_wave") return "result";
   if (k == "gen_white" || k == "gen_round") return "hud";
-  // The stack tray builds a burger or a sandwich from these, layer on layer: one page.
-  static const std::set<std::string, std::less<>> stack{
-      "f_burger",    "f_bunies", "f_bunies_top", "v_bun_bottom", "v_bread_plain",
-      "p_bread_top", "p_cheese", "p_lettuce",    "p_tomato",     "plate"};
+  // The stack tray builds a burger or a sandwich from these, layer on layer: one page. Their
+  // plate, under them all, is a page of its own: the board and wash trays, the menu and two
+  // mini-games show it without any of them.
+  static const std::set<std::string, std::less<>> stack{"f_burger",     "f_bunies",      "f_bunies_top",
+                                                        "v_bun_bottom", "v_bread_plain", "p_bread_top",
+                                                        "p_cheese",     "p_lettuce",     "p_tomato"};
   if (stack.count(k)) return "stack";
+  if (k == "plate") return "plate";
   if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
-  if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
+  if (starts("p_") || k == "cover_cloth" || k == "icepack") return "props";
   if (starts("st_")) return "stickers";
   if (starts("mg_")) return "minigames";
   if (starts("ch_")) return "kid_" + k.substr(3, k.find('_', 3) - 3);
