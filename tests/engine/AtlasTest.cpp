@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,30 @@ TEST_F(AtlasTest, ALidHasItsPageToItselfAndThePolaroidSharesOnlyWithTheMascot) {
   std::vector<std::string> withPolaroid = pages[sprites["ui_polaroid"]["page"].get<int>()];
   std::sort(withPolaroid.begin(), withPolaroid.end());
   EXPECT_EQ(withPolaroid, (std::vector<std::string>{"ui_mascot_jump", "ui_mascot_wave", "ui_polaroid"}));
+}
+
+// Stickers are collected in order, and a level's shelf shows ten collected one after another:
+// any such ten lie on two pages at most, and those pages hold stickers only.
+TEST_F(AtlasTest, TenStickersInARowLieOnTwoPagesOfStickers) {
+  std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
+  auto id = [](int n) {
+    char s[8];
+    std::snprintf(s, sizeof s, "st_%02d", n);
+    return std::string(s);
+  };
+  std::set<int> stickerPages;
+  for (int n = 1; n <= 40; n++) {
+    ASSERT_TRUE(sprites.contains(id(n))) << id(n);
+    stickerPages.insert(sprites[id(n)]["page"].get<int>());
+  }
+  for (const auto& [key, e] : sprites.items())
+    if (stickerPages.count(e["page"].get<int>())) EXPECT_EQ(key.rfind("st_", 0), 0u) << key;
+  for (int first = 1; first + 9 <= 40; first++) {
+    std::set<int> pages;
+    for (int n = first; n < first + 10; n++) pages.insert(sprites[id(n)]["page"].get<int>());
+    EXPECT_LE(pages.size(), 2u) << "from " << id(first);
+  }
 }
 
 // A narrow screen loads the two-thirds set: the same keys at the same world sizes, pivots and

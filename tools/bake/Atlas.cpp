@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -79,7 +80,9 @@ std::string Family(const std::string& k) {
   if (k == "plate") return "plate";
   if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack") return "props";
-  if (starts("st_")) return "stickers";
+  // Stickers ten a page, in the order the player collects them: a level's shelf shows ten
+  // collected one after another, an album page twenty.
+  if (starts("st_")) return "stickers" + std::to_string((std::atoi(k.c_str() + 3) - 1) / 10);
   if (starts("mg_")) return "minigames";
   if (starts("ch_")) return "kid_" + k.substr(3, k.find('_', 3) - 3);
   if (starts("mi_") || starts("mw_") || starts("ui_mascot_") || starts("ui_node_") ||
@@ -92,50 +95,83 @@ std::string Family(const std::string& k) {
 // dot (shadows, sparks) and the rounded tile (panels, compartments).
 bool Copied(const std::string& k) { return k == "gen_white" || k == "gen_dot" || k == "gen_round"; }
 
+// One page's packing of `left`, and of the copies of shared shapes beside them: every copy
+// whose sprite is not in `left`, or is in it but did not fit.
+struct PageFit {
+  std::vector<stbrp_rect> rects, extra;
+  size_t packed = 0, copiesPacked = 0;
+  int usedW = 0, usedH = 0;
+  long Area() const { return long(usedW) * usedH; }
+};
+
+PageFit FitPage(const std::vector<Drawn>& sprites, const std::vector<int>& left,
+                const std::vector<int>& copies, int w, int h) {
+  PageFit f;
+  f.rects.resize(left.size());
+  for (size_t i = 0; i < left.size(); i++) {
+    const Image& img = sprites[left[i]].img;
+    f.rects[i] = {int(i), img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0};
+  }
+  std::vector<stbrp_node> nodes(w);
+  stbrp_context ctx;
+  stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+  stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BL_sortHeight);
+  stbrp_pack_rects(&ctx, f.rects.data(), int(f.rects.size()));
+  std::vector<int> unpacked;
+  for (const stbrp_rect& r : f.rects) {
+    if (!r.was_packed) {
+      unpacked.push_back(left[r.id]);
+      continue;
+    }
+    f.packed++;
+    f.usedW = std::max(f.usedW, r.x + r.w), f.usedH = std::max(f.usedH, r.y + r.h);
+  }
+  // Packed after the family, so that they never push one of its sprites to another page.
+  for (int c : copies)
+    if (std::find(left.begin(), left.end(), c) == left.end() ||
+        std::find(unpacked.begin(), unpacked.end(), c) != unpacked.end()) {
+      const Image& img = sprites[c].img;
+      f.extra.push_back({c, img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0});
+    }
+  if (!f.extra.empty()) stbrp_pack_rects(&ctx, f.extra.data(), int(f.extra.size()));
+  for (const stbrp_rect& r : f.extra) {
+    if (!r.was_packed) continue;
+    f.copiesPacked++;
+    f.usedW = std::max(f.usedW, r.x + r.w), f.usedH = std::max(f.usedH, r.y + r.h);
+  }
+  return f;
+}
+
 // Packs `ids` into new pages of `pages`, appending where each went; false when one cannot fit.
 // Each new page then also takes a copy of every sprite of `copies` that still fits beside
 // them and is not packed there already, listed in `copied`.
 bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, const std::vector<int>& copies,
                 int maxPage, std::vector<Placed>& placed, std::vector<Placed>& copied,
                 std::vector<Image>& pages) {
+  constexpr int Step = 16;
   while (!left.empty()) {
-    std::vector<stbrp_rect> rects(left.size());
-    for (size_t i = 0; i < left.size(); i++) {
-      const Image& img = sprites[left[i]].img;
-      rects[i] = {int(i), img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0};
-    }
-    std::vector<stbrp_node> nodes(maxPage);
-    stbrp_context ctx;
-    stbrp_init_target(&ctx, maxPage, maxPage, nodes.data(), int(nodes.size()));
-    stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BL_sortHeight);
-    stbrp_pack_rects(&ctx, rects.data(), int(rects.size()));
-    std::vector<int> next;
-    int usedW = 0, usedH = 0;
+    PageFit fit = FitPage(sprites, left, copies, maxPage, maxPage);
+    if (fit.packed == 0) return false;
+    // What fits one page fills the first rows of a wide one and leaves the rest of the last
+    // row empty: a narrower page that still takes it all, copies too, may hold fewer pixels.
+    if (fit.packed == left.size())
+      for (int w = fit.usedW - Step; w > 0; w -= Step) {
+        PageFit narrower = FitPage(sprites, left, copies, w, maxPage);
+        if (narrower.packed < left.size()) break;
+        if (narrower.copiesPacked >= fit.copiesPacked && narrower.Area() < fit.Area())
+          fit = std::move(narrower);
+      }
     const int pageIndex = int(pages.size());
-    for (const stbrp_rect& r : rects) {
-      if (!r.was_packed) {
+    std::vector<int> next;
+    for (const stbrp_rect& r : fit.rects) {
+      if (r.was_packed)
+        placed.push_back({left[r.id], pageIndex, r.x + Pad, r.y + Pad});
+      else
         next.push_back(left[r.id]);
-        continue;
-      }
-      placed.push_back({left[r.id], pageIndex, r.x + Pad, r.y + Pad});
-      usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
     }
-    if (next.size() == left.size()) return false;
-    // Packed after the family, so that they never push one of its sprites to another page.
-    std::vector<stbrp_rect> extra;
-    for (int c : copies)
-      if (std::find(left.begin(), left.end(), c) == left.end() ||
-          std::find(next.begin(), next.end(), c) != next.end()) {
-        const Image& img = sprites[c].img;
-        extra.push_back({c, img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0});
-      }
-    if (!extra.empty()) stbrp_pack_rects(&ctx, extra.data(), int(extra.size()));
-    for (const stbrp_rect& r : extra) {
-      if (!r.was_packed) continue;
-      copied.push_back({r.id, pageIndex, r.x + Pad, r.y + Pad});
-      usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
-    }
-    pages.emplace_back(usedW, usedH);
+    for (const stbrp_rect& r : fit.extra)
+      if (r.was_packed) copied.push_back({r.id, pageIndex, r.x + Pad, r.y + Pad});
+    pages.emplace_back(fit.usedW, fit.usedH);
     left.swap(next);
   }
   return true;
