@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "Art.h"
@@ -59,6 +60,25 @@ void Blit(Image& page, const Image& img, int x, int y) {
   }
 }
 
+// Foods a page, grouped by the levels that serve them (and the menu and mini-games that show
+// them), so that a level holds two or three small pages of food rather than all of it. A
+// food not listed goes on a page with the rest.
+int FoodPage(std::string_view k) {
+  static const std::vector<std::vector<std::string_view>> pages{
+      {"f_hotdog", "f_spaghetti", "f_sushi", "f_taco", "f_waffle", "v_orange_peel"},
+      {"f_bread", "f_chocochip", "f_egg", "f_pastry", "f_roast", "f_trisandwich", "v_orange_dusty"},
+      {"f_chips", "f_cubes", "f_pinkdonut"},
+      {"f_blueberry", "f_buncookie", "f_cupcake", "f_orange", "f_pizzaslice", "v_strawberry_dusty"},
+      {"f_berry", "f_cookie", "f_cream", "f_fries", "f_strawberry"},
+      {"f_creambiscuit", "f_donut", "f_jambiscuit", "f_sausage", "v_biscuit_plain"},
+      {"f_cakeslice", "f_chickencube", "f_drumstick", "f_paratha", "f_salad", "f_saladleaf", "f_wrap"},
+      {"f_clubsandwich", "f_sweet", "f_toastsandwich", "v_orange_peeled", "v_orange_unpeeled"},
+  };
+  for (size_t i = 0; i < pages.size(); i++)
+    if (std::find(pages[i].begin(), pages[i].end(), k) != pages[i].end()) return int(i);
+  return -1;
+}
+
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
@@ -69,7 +89,7 @@ std::string Family(const std::string& k) {
   // A level's result shows these, the map the jumping mascot: together on a small page, not
   // each on the intro's big pages of mascot frames.
   if (k == "ui_polaroid" || k == "ui_mascot_jump" || k == "ui_mascot_wave") return "result";
-  if (k == "gen_white" || k == "gen_round") return "hud";
+  if (starts("gen_")) return "hud";
   // The stack tray builds a burger or a sandwich from these, layer on layer: one page. Their
   // plate, under them all, is a page of its own: the board and wash trays, the menu and two
   // mini-games show it without any of them.
@@ -78,7 +98,10 @@ std::string Family(const std::string& k) {
                                                         "p_cheese",     "p_lettuce",     "p_tomato"};
   if (stack.count(k)) return "stack";
   if (k == "plate") return "plate";
-  if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
+  if (int page = FoodPage(k); page >= 0) return "food" + std::to_string(page);
+  // Under every level's pieces, whichever foods they are.
+  if (k == "tray_serving") return "tray";
+  if (starts("f_") || starts("v_")) return "food";
   if (starts("p_") || k == "cover_cloth" || k == "icepack") return "props";
   // Stickers ten a page, in the order the player collects them: a level's shelf shows ten
   // collected one after another, an album page twenty.
