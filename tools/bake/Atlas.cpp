@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "Art.h"
 #include "Bake.h"
@@ -79,6 +80,22 @@ int FoodPage(std::string_view k) {
   return -1;
 }
 
+// A mini-game's own pieces together, apart from every other game's: a mini-game screen shows
+// one game. Some pieces serve two games (the glass, the basket).
+std::string MiniGamePage(std::string_view k) {
+  static const std::pair<std::string_view, std::string_view> prefixes[] = {
+      {"mg_balloon", "balloons"}, {"mg_bubble", "bubbles"},   {"mg_foam", "bubbles"},
+      {"mg_basket", "baskets"},   {"mg_cookie", "cookie"},    {"mg_cone", "icecream"},
+      {"mg_scoop", "icecream"},   {"mg_glass", "drinks"},     {"mg_jug", "drinks"},
+      {"mg_card", "cards"},       {"mg_pancake", "pancakes"}, {"mg_hole", "ant"},
+      {"mg_pizza", "pizza"},      {"mg_mushroom", "pizza"},   {"mg_olive", "pizza"},
+      {"mg_pepper", "pizza"},     {"mg_pan", "popcorn"},      {"mg_kernel", "popcorn"},
+      {"mg_popcorn", "popcorn"},  {"mg_blender", "smoothie"}, {"mg_badge", "stamps"}};
+  for (const auto& [prefix, game] : prefixes)
+    if (k.starts_with(prefix)) return "mg_" + std::string(game);
+  return "minigames";
+}
+
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
@@ -106,11 +123,14 @@ std::string Family(const std::string& k) {
   // Stickers ten a page, in the order the player collects them: a level's shelf shows ten
   // collected one after another, an album page twenty.
   if (starts("st_")) return "stickers" + std::to_string((std::atoi(k.c_str() + 3) - 1) / 10);
-  if (starts("mg_")) return "minigames";
+  if (starts("mg_")) return MiniGamePage(k);
   if (starts("ch_")) return "kid_" + k.substr(3, k.find('_', 3) - 3);
-  if (starts("mi_") || starts("mw_") || starts("ui_mascot_") || starts("ui_node_") ||
-      (starts("ui_") && (k == "ui_logo" || k == "ui_chefhat" || k == "ui_medal")))
-    return "screens";
+  // The mascot's idle frames (the menu, the intro's end) apart from its walk (the intro), and
+  // the map's spots and prizes apart from both.
+  if (starts("mi_")) return "idle";
+  if (starts("mw_")) return "walk";
+  if (starts("ui_node_") || k == "ui_chefhat" || k == "ui_medal") return "map";
+  if (starts("ui_mascot_") || k == "ui_logo") return "screens";
   return "hud";
 }
 
