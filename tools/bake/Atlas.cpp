@@ -119,7 +119,13 @@ std::string Family(const std::string& k) {
   // Under every level's pieces, whichever foods they are.
   if (k == "tray_serving") return "tray";
   if (starts("f_") || starts("v_")) return "food";
-  if (starts("p_") || k == "cover_cloth" || k == "icepack") return "props";
+  // The trays' furniture apart from the extras' props, and the big cloth (one tray's) alone.
+  static const std::set<std::string, std::less<>> trayProps{"p_bowl",     "p_knife",     "p_sink",
+                                                            "p_tap",      "p_water",     "p_awning",
+                                                            "p_conveyor", "p_card_back", "p_card_front"};
+  if (trayProps.count(k)) return "tray props";
+  if (k == "cover_cloth") return "cloth";
+  if (starts("p_") || k == "icepack") return "props";
   // Stickers ten a page, in the order the player collects them: a level's shelf shows ten
   // collected one after another, an album page twenty.
   if (starts("st_")) return "stickers" + std::to_string((std::atoi(k.c_str() + 3) - 1) / 10);
