@@ -133,8 +133,9 @@ TEST_F(AtlasTest, BoxFloorsLieInsideEveryBody) {
 
 // A level's result shows its box's lid, the polaroid and the mascot; their pages hold little
 // else, so the result stays light: a lid has its page to itself (a level shows one, the album
-// all), the polaroid shares its page only with the result's two mascot poses.
-TEST_F(AtlasTest, ALidHasItsPageToItselfAndThePolaroidSharesOnlyWithTheMascot) {
+// all), as has the polaroid, and the mascot's two poses (which the menu and the map show too)
+// share one page with nothing else.
+TEST_F(AtlasTest, ALidThePolaroidAndTheMascotsPosesHaveTheirOwnPages) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
   std::map<int, std::vector<std::string>> pages;
@@ -147,9 +148,11 @@ TEST_F(AtlasTest, ALidHasItsPageToItselfAndThePolaroidSharesOnlyWithTheMascot) {
       EXPECT_EQ(other, id) << id << " shares its page with " << other;
   }
   ASSERT_TRUE(sprites.contains("ui_polaroid"));
-  std::vector<std::string> withPolaroid = pages[sprites["ui_polaroid"]["page"].get<int>()];
-  std::sort(withPolaroid.begin(), withPolaroid.end());
-  EXPECT_EQ(withPolaroid, (std::vector<std::string>{"ui_mascot_jump", "ui_mascot_wave", "ui_polaroid"}));
+  EXPECT_EQ(pages[sprites["ui_polaroid"]["page"].get<int>()], std::vector<std::string>{"ui_polaroid"});
+  ASSERT_TRUE(sprites.contains("ui_mascot_jump"));
+  std::vector<std::string> poses = pages[sprites["ui_mascot_jump"]["page"].get<int>()];
+  std::sort(poses.begin(), poses.end());
+  EXPECT_EQ(poses, (std::vector<std::string>{"ui_mascot_jump", "ui_mascot_wave"}));
 }
 
 // Stickers are collected in order, and a level's shelf shows ten collected one after another:

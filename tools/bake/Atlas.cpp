@@ -103,9 +103,11 @@ std::string Family(const std::string& k) {
   // album, which shows every lid and no box, would hold every box too.
   if (starts("box_")) return "level" + k.substr(4);
   if (starts("lid_")) return "lid" + k.substr(4);
-  // A level's result shows these, the map the jumping mascot: together on a small page, not
-  // each on the intro's big pages of mascot frames.
-  if (k == "ui_polaroid" || k == "ui_mascot_jump" || k == "ui_mascot_wave") return "result";
+  // The mascot's two poses (the menu waves, the map and the result jump) together on a small
+  // page, not each on the intro's big pages of frames; the result's polaroid on its own, as
+  // the menu and the map show the poses without it.
+  if (k == "ui_mascot_jump" || k == "ui_mascot_wave") return "poses";
+  if (k == "ui_polaroid") return "result";
   if (starts("gen_")) return "hud";
   // The stack tray builds a burger or a sandwich from these, layer on layer: one page. Their
   // plate, under them all, is a page of its own: the board and wash trays, the menu and two
