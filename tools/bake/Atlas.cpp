@@ -66,14 +66,15 @@ void Blit(Image& page, const Image& img, int x, int y) {
 // food not listed goes on a page with the rest.
 int FoodPage(std::string_view k) {
   static const std::vector<std::vector<std::string_view>> pages{
-      {"f_hotdog", "f_spaghetti", "f_sushi", "f_taco", "f_waffle", "v_orange_peel"},
+      {"f_hotdog", "f_spaghetti", "f_sushi", "f_taco", "f_waffle"},
       {"f_bread", "f_chocochip", "f_egg", "f_pastry", "f_roast", "f_trisandwich", "v_orange_dusty"},
       {"f_chips", "f_cubes", "f_pinkdonut"},
       {"f_blueberry", "f_buncookie", "f_cupcake", "f_orange", "f_pizzaslice", "v_strawberry_dusty"},
       {"f_berry", "f_cookie", "f_cream", "f_fries", "f_strawberry"},
       {"f_creambiscuit", "f_donut", "f_jambiscuit", "f_sausage", "v_biscuit_plain"},
       {"f_cakeslice", "f_chickencube", "f_drumstick", "f_paratha", "f_salad", "f_saladleaf", "f_wrap"},
-      {"f_clubsandwich", "f_sweet", "f_toastsandwich", "v_orange_peeled", "v_orange_unpeeled"},
+      {"f_clubsandwich", "f_sweet", "f_toastsandwich", "v_orange_peeled", "v_orange_unpeeled",
+       "v_orange_peel"},
   };
   for (size_t i = 0; i < pages.size(); i++)
     if (std::find(pages[i].begin(), pages[i].end(), k) != pages[i].end()) return int(i);
@@ -102,7 +103,7 @@ std::string Family(const std::string& k) {
   // Each level's box alone, and each lid alone: a level shows one of each. Not together, or the
   // album, which shows every lid and no box, would hold every box too.
   if (starts("box_")) return "level" + k.substr(4);
-  if (starts("lid_")) return "lid" + k.substr(4);
+  if (starts("lid_")) return k.ends_with("_mini") ? "lid minis" : "lid" + k.substr(4);
   // The mascot's two poses (the menu waves, the map and the result jump) together on a small
   // page, not each on the intro's big pages of frames; the result's polaroid on its own, as
   // the menu and the map show the poses without it.
