@@ -119,7 +119,8 @@ void LevelScreen::Preload() {
   // Each tray's raw and placed looks (a wash tray's dusty fruit, a spread's plain bread), and
   // what it stands on or among (the plate, the sink, the belt).
   for (const TrayDef& t : def.trays) {
-    for (const std::string& k : LevelData::TrayArt(t.mech)) keys.push_back(k);
+    for (const std::string& k : LevelData::TrayArt(t.mech))
+      if (SpritePtr sp = Art::S(k)) trayArt.push_back(std::move(sp));
     for (const std::string& food : {t.food, t.mixWith})
       if (!food.empty()) {
         keys.push_back(Foods::Raw(food, t.mech));
@@ -187,6 +188,7 @@ Seq LevelScreen::Flow() {
     co_await RunStep(Mechanics::Make(t));
     PipDone();
   }
+  trayArt.clear();  // their pages may go before the result's come in
   if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   co_await RunStep(std::make_unique<LidStep>());
   PipDone();
