@@ -147,6 +147,8 @@ std::optional<AudioClip::Pcm> DecodeVorbis(const std::vector<uint8_t>& bytes, st
   }
   // Whole frames only (ov_read returns them, but a chain could end mid-frame).
   pcm.samples.resize(pcm.samples.size() / size_t(channels) * size_t(channels));
+  // The clip is kept for the run: not the room the growing buffer had.
+  pcm.samples.shrink_to_fit();
   if (pcm.samples.empty()) {
     why = "no samples";
     return std::nullopt;

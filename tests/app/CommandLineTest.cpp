@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -214,7 +215,16 @@ TEST_F(CommandLine, ARunWithAMissingFontFailsAndItsReportCountsMissingFiles) {
 // Level 1 plays through on a resource folder that lost a page, a box table or the disk that
 // keeps its saves; none of those runs may pass, and each names what went wrong.
 TEST_F(CommandLine, ARunOnDamagedFilesOrADiskThatKeepsNothingFails) {
-  const std::string page = ReadAll(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/page1.png");
+  // The page of the HUD, which every level shows, in both art sizes; the run's small screen
+  // picks the smaller set, and its FAIL line names that page.
+  auto hudPage = [](const std::string& folder) {
+    std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art" / folder / "atlas.json");
+    nlohmann::json m = nlohmann::json::parse(in);
+    return folder + m["pages"][m["sprites"]["b_pause"]["page"].get<size_t>()].get<std::string>();
+  };
+  const std::string hud = hudPage(""), smallHud = hudPage("small/");
+  const std::string shown = smallHud.substr(6);
+  const std::string page = ReadAll(fs::path(LUNCHBOX_TEST_RES) / "QM/Art" / smallHud);
   std::string noise(page.size(), '\0');
   for (size_t i = 0; i < noise.size(); i++) noise[i] = char((i * 2654435761u) >> 13);
   struct Case {
@@ -223,12 +233,11 @@ TEST_F(CommandLine, ARunOnDamagedFilesOrADiskThatKeepsNothingFails) {
     std::string damage;              // none: the files are gone
     std::string fail;                // what the FAIL line names
   };
-  // The page in both art sizes, whichever the run's screen picks.
-  const std::vector<std::string> page1 = {"Art/page1.png", "Art/small/page1.png"};
+  const std::vector<std::string> pages = {"Art/" + hud, "Art/" + smallHud};
   std::vector<Case> cases = {
-      {"page deleted", page1, "", "page1.png"},
-      {"page of random bytes", page1, noise, "page1.png (unreadable"},
-      {"page cut to half", page1, page.substr(0, page.size() / 2), "page1.png (unreadable"},
+      {"page deleted", pages, "", shown},
+      {"page of random bytes", pages, noise, shown + " (unreadable"},
+      {"page cut to half", pages, page.substr(0, page.size() / 2), shown + " (unreadable"},
       {"boxes table unreadable", {"Data/boxes.json"}, "{\"boxes\": 7", "boxes.json (unreadable"},
       {"saves on a full disk", {}, "", "FAIL saves not written: "},
   };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,27 +129,51 @@ TEST_F(AtlasTest, BoxFloorsLieInsideEveryBody) {
 }
 
 // A level's result shows its box's lid, the polaroid and the mascot; their pages hold little
-// else, so the result stays light: a lid shares its page only with its zone's lids, the
-// polaroid only with the result's two mascot poses.
-TEST_F(AtlasTest, LidsShareAPageOnlyWithTheirZoneAndThePolaroidOnlyWithTheMascot) {
+// else, so the result stays light: a lid has its page to itself (a level shows one, the album
+// all), as has the polaroid, and the mascot's two poses (which the menu and the map show too)
+// share one page with nothing else.
+TEST_F(AtlasTest, ALidThePolaroidAndTheMascotsPosesHaveTheirOwnPages) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
   std::map<int, std::vector<std::string>> pages;
   for (const auto& [key, e] : sprites.items()) pages[e["page"].get<int>()].push_back(key);
-  auto zone = [](const std::string& lid) { return (std::stoi(lid.substr(4)) - 1) / 4; };
   for (int n = 1; n <= 16; n++) {
     char id[8];
     std::snprintf(id, sizeof id, "lid_%02d", n);
     ASSERT_TRUE(sprites.contains(id)) << id;
-    for (const std::string& other : pages[sprites[id]["page"].get<int>()]) {
-      ASSERT_EQ(other.rfind("lid_", 0), 0u) << id << " shares its page with " << other;
-      EXPECT_EQ(zone(other), zone(id)) << id << " shares its page with " << other;
-    }
+    for (const std::string& other : pages[sprites[id]["page"].get<int>()])
+      EXPECT_EQ(other, id) << id << " shares its page with " << other;
   }
   ASSERT_TRUE(sprites.contains("ui_polaroid"));
-  std::vector<std::string> withPolaroid = pages[sprites["ui_polaroid"]["page"].get<int>()];
-  std::sort(withPolaroid.begin(), withPolaroid.end());
-  EXPECT_EQ(withPolaroid, (std::vector<std::string>{"ui_mascot_jump", "ui_mascot_wave", "ui_polaroid"}));
+  EXPECT_EQ(pages[sprites["ui_polaroid"]["page"].get<int>()], std::vector<std::string>{"ui_polaroid"});
+  ASSERT_TRUE(sprites.contains("ui_mascot_jump"));
+  std::vector<std::string> poses = pages[sprites["ui_mascot_jump"]["page"].get<int>()];
+  std::sort(poses.begin(), poses.end());
+  EXPECT_EQ(poses, (std::vector<std::string>{"ui_mascot_jump", "ui_mascot_wave"}));
+}
+
+// Stickers are collected in order, and a level's shelf shows ten collected one after another:
+// any such ten lie on two pages at most, and those pages hold stickers only.
+TEST_F(AtlasTest, TenStickersInARowLieOnTwoPagesOfStickers) {
+  std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
+  auto id = [](int n) {
+    char s[8];
+    std::snprintf(s, sizeof s, "st_%02d", n);
+    return std::string(s);
+  };
+  std::set<int> stickerPages;
+  for (int n = 1; n <= 40; n++) {
+    ASSERT_TRUE(sprites.contains(id(n))) << id(n);
+    stickerPages.insert(sprites[id(n)]["page"].get<int>());
+  }
+  for (const auto& [key, e] : sprites.items())
+    if (stickerPages.count(e["page"].get<int>())) EXPECT_EQ(key.rfind("st_", 0), 0u) << key;
+  for (int first = 1; first + 9 <= 40; first++) {
+    std::set<int> pages;
+    for (int n = first; n < first + 10; n++) pages.insert(sprites[id(n)]["page"].get<int>());
+    EXPECT_LE(pages.size(), 2u) << "from " << id(first);
+  }
 }
 
 // A narrow screen loads the two-thirds set: the same keys at the same world sizes, pivots and
@@ -208,18 +233,23 @@ TEST_F(AtlasTest, SixteenBitPagesAreOpaqueBackgroundsOnTheirLevels) {
 }
 
 // The stack tray lays buns, fillings and bread on a plate, alternating between them: drawn
-// from two pages, every layer would be a draw of its own.
-TEST_F(AtlasTest, TheStackTraysPiecesShareOnePage) {
+// from two pages, every layer would be a draw of its own. The plate lies under them all (one
+// draw more) and has a page of its own, so the trays and screens that show it without them
+// hold no page of layers.
+TEST_F(AtlasTest, TheStackTraysPiecesShareOnePageAndThePlateHasItsOwn) {
   std::ifstream in(fs::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
   nlohmann::json sprites = nlohmann::json::parse(in)["sprites"];
-  const char* pieces[] = {"f_burger", "f_bunies_top", "v_bun_bottom", "v_bread_plain", "p_bread_top",
-                          "p_cheese", "p_lettuce",    "p_tomato",     "plate"};
+  const char* pieces[] = {"f_burger",    "f_bunies_top", "v_bun_bottom", "v_bread_plain",
+                          "p_bread_top", "p_cheese",     "p_lettuce",    "p_tomato"};
   ASSERT_TRUE(sprites.contains(pieces[0]));
   int page = sprites[pieces[0]]["page"];
   for (const char* k : pieces) {
     ASSERT_TRUE(sprites.contains(k)) << k;
     EXPECT_EQ(sprites[k]["page"].get<int>(), page) << k;
   }
+  ASSERT_TRUE(sprites.contains("plate"));
+  for (const auto& [key, e] : sprites.items())
+    if (key != "plate") EXPECT_NE(e["page"], sprites["plate"]["page"]) << key << " is on the plate's page";
 }
 
 // The loader tells each page where its copies of the shared shapes lie, the right way up: the

@@ -89,7 +89,7 @@ struct AlbumScreenTest : LevelFixture {
   std::vector<SpriteRenderer*> FaintLids() const {
     std::vector<SpriteRenderer*> out;
     for (int lv = 1; lv <= 16; lv++)
-      if (Node* n = A->root->Find(Boxes::Lid(lv))) out.push_back(n->Get<SpriteRenderer>());
+      if (Node* n = A->root->Find(Boxes::LidMini(lv))) out.push_back(n->Get<SpriteRenderer>());
     return out;
   }
   static float Width(const SpriteRenderer* r) { return r->WorldBounds().extents.x * 2; }
@@ -231,7 +231,7 @@ TEST_F(AlbumScreenTest, DecoratedLidIsRedrawnFromItsRecord) {
   Node* mini = A->root->Find("mini3");
   ASSERT_NE(mini, nullptr);
   EXPECT_NEAR(mini->Position().x, 1.25f, Tol);
-  Node* lidNode = mini->Find(Boxes::Lid(3));
+  Node* lidNode = mini->Find(Boxes::LidMini(3));
   ASSERT_NE(lidNode, nullptr);
   auto* lid = lidNode->Get<SpriteRenderer>();
   EXPECT_NEAR(Width(lid), 2.2f, Tol);
@@ -271,7 +271,7 @@ TEST_F(AlbumScreenTest, DecoratedLidIsRedrawnFromItsRecord) {
   // A finished level without stickers: the bare lid and its stars.
   Node* mini6 = A->root->Find("mini6");
   ASSERT_NE(mini6, nullptr);
-  EXPECT_EQ(mini6->Find(Boxes::Lid(6))->ChildCount(), 0u);
+  EXPECT_EQ(mini6->Find(Boxes::LidMini(6))->ChildCount(), 0u);
   EXPECT_EQ(stars(mini6).size(), 3u);
   EXPECT_EQ(FaintLids().size(), 14u);
 }
@@ -290,7 +290,7 @@ TEST_F(AlbumScreenTest, BowTiedOnALevelsLidIsOnItsLidInTheAlbum) {
     Node* bow = mini ? mini->Find("bow") : nullptr;
     EXPECT_EQ(bow != nullptr, bowed && Save::L(lv).stars > 0) << lv;
     if (!bow) continue;
-    Bounds lid = mini->Find(Boxes::Lid(lv))->Get<SpriteRenderer>()->WorldBounds();
+    Bounds lid = mini->Find(Boxes::LidMini(lv))->Get<SpriteRenderer>()->WorldBounds();
     Bounds b = bow->Get<SpriteRenderer>()->WorldBounds();
     EXPECT_NEAR(b.center.x, lid.center.x, Tol) << lv;
     EXPECT_LE(b.Max().y, lid.Max().y) << lv;
@@ -304,7 +304,7 @@ TEST_F(AlbumScreenTest, StickersPlacedOnALevelLidComeBackInTheSameLayout) {
   // A lid shut on a level's box, big and off-centre, with a tilted, scaled sticker on it.
   Node* big = Art::Group("level", nullptr, {1, -2, 0});
   big->SetLocalScale(1.1f);
-  SpriteRenderer* lidR = Art::Spr(Boxes::Lid(2), big, {0.3f, 0.5f, 0}, 6.5f, 60);
+  SpriteRenderer* lidR = Art::Spr(Boxes::LidMini(2), big, {0.3f, 0.5f, 0}, 6.5f, 60);
   Food* st = Food::Make("sticker", "st_03", lidR->node, {}, 1.75f, Mech::Drag, 62);
   st->node->SetPosition(lidR->node->TransformPoint({-1.4f, 0.6f, 0}));
   st->node->SetLocalRotation(-12);
@@ -318,7 +318,7 @@ TEST_F(AlbumScreenTest, StickersPlacedOnALevelLidComeBackInTheSameLayout) {
   Save::L(2).stars = 1;
   Save::L(2).stickers = {sp};
   OpenAlbum();
-  Node* lid = A->root->Find("mini2")->Find(Boxes::Lid(2));
+  Node* lid = A->root->Find("mini2")->Find(Boxes::LidMini(2));
   Node* again = lid->Find("st_03");
   ASSERT_NE(again, nullptr);
   // Same place in lid units, same tilt, same size relative to the lid.
@@ -329,7 +329,7 @@ TEST_F(AlbumScreenTest, StickersPlacedOnALevelLidComeBackInTheSameLayout) {
 }
 
 TEST_F(AlbumScreenTest, ShortScreenShrinksTheShelvesAndRelaysOut) {
-  for (int n = 1; n <= LevelData::Count; n++) Png(Boxes::Lid(n), 1020, 612);  // as low as the game's
+  for (int n = 1; n <= LevelData::Count; n++) Png(Boxes::LidMini(n), 1020, 612);  // as low as the game's
   Save::L(1).stars = 1;
   OpenAlbum();
   Press("page1");
@@ -352,7 +352,7 @@ TEST_F(AlbumScreenTest, ShortScreenShrinksTheShelvesAndRelaysOut) {
   ASSERT_EQ(minis, 1);
   // A lid as tall as the row leaves above its shelf, standing on it; unfinished ones smaller
   // in the tall screen's ratio.
-  auto* lid = mini->Find(Boxes::Lid(1))->Get<SpriteRenderer>();
+  auto* lid = mini->Find(Boxes::LidMini(1))->Get<SpriteRenderer>();
   float w = (h - 0.55f) / 0.6f;
   EXPECT_NEAR(Width(lid), w, Tol);
   EXPECT_NEAR(lid->WorldBounds().Size().y, h - 0.55f, Tol);

@@ -126,6 +126,7 @@ struct LevelFixture : SaveFixture, FrameSteps {
         for (int n = 1; n <= LevelData::Count; n++) {
           WritePng(path, Boxes::Body(n), 1020, 510);
           WritePng(path, Boxes::Lid(n), 1020, 510);
+          WritePng(path, Boxes::LidMini(n), 256, 128);
         }
         WritePng(path, "tray_serving", 990, 400);
         WritePng(path, "ui_shelf", 1040, 400);

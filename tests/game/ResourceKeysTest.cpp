@@ -46,7 +46,8 @@ TEST(ResourceKeys, TheGamesTablesResolve) {
     for (Mech m : mechs) sprites.insert({Foods::Raw(food, m), Foods::Placed(food, m)});
     sounds.insert({"pick_" + Foods::Foley(food), "place_" + Foods::Foley(food)});
   }
-  for (int n = 1; n <= LevelData::Count; n++) sprites.insert({Boxes::Body(n), Boxes::Lid(n)});
+  for (int n = 1; n <= LevelData::Count; n++)
+    sprites.insert({Boxes::Body(n), Boxes::Lid(n), Boxes::LidMini(n)});
   for (int i = 0; i < Stickers::Total; i++) sprites.insert(Stickers::Id(i));
   for (int z = 0; z < 4; z++) {
     sprites.insert(LevelData::ZoneBg[z]);

@@ -42,6 +42,23 @@ TEST_F(StickersFixture, UnlockSkipsOwnedIdsAndNeverGivesTheFinale) {
   EXPECT_EQ(Save::D().stickers.size(), 39u);
 }
 
+// What a level preloads for its result: the same ids Unlock then grants, and nothing granted.
+TEST_F(StickersFixture, UpcomingNamesWhatUnlockWillGrantWithoutGranting) {
+  struct Case {
+    Ids owned;
+    int count;
+  };
+  Own(37);
+  Ids nearlyAll = Save::D().stickers;
+  for (const Case& c :
+       std::vector<Case>{{{"st_08", "st_01", "st_02"}, 3}, {nearlyAll, 5}, {{}, 2}, {{"st_03"}, 0}}) {
+    Save::D().stickers = c.owned;
+    Ids upcoming = Stickers::Upcoming(c.count);
+    EXPECT_EQ(Save::D().stickers, c.owned) << "granted nothing";
+    EXPECT_EQ(Stickers::Unlock(c.count), upcoming) << c.count << " of " << c.owned.size() << " owned";
+  }
+}
+
 TEST_F(StickersFixture, AllButTheFinaleOwned) {
   Own(39);
   EXPECT_FALSE(Stickers::AnyLocked());

@@ -108,6 +108,16 @@ int BakeArt(const Args& args) {
 
   for (art::Drawn& d : art::ProceduralSprites()) drawn.push_back(std::move(d));
   for (art::Drawn& d : art::Silhouettes(drawn)) drawn.push_back(std::move(d));
+  // The album shows all sixteen lids at once, none over 2.2 units wide (about 240 pixels on a
+  // tablet): there a quarter of each picture a side still has more pixels than it is drawn
+  // with, and spares the album every lid's full page.
+  constexpr double MiniScale = 0.25;
+  for (size_t i = 0, n = drawn.size(); i < n; i++)
+    if (drawn[i].key.starts_with("lid_")) {
+      art::Drawn mini = art::Scaled(drawn[i], MiniScale, ppu);
+      mini.key += "_mini";
+      drawn.push_back(std::move(mini));
+    }
   // The full-size art, and a copy at two thirds for screens up to about 800 pixels wide
   // (which show a world unit as 74 pixels or fewer); tiny sprites stay as they are.
   constexpr double SmallScale = 2.0 / 3;

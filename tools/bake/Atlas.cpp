@@ -24,7 +24,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "Art.h"
 #include "Bake.h"
@@ -59,33 +61,85 @@ void Blit(Image& page, const Image& img, int x, int y) {
   }
 }
 
+// Foods a page, grouped by the levels that serve them (and the menu and mini-games that show
+// them), so that a level holds two or three small pages of food rather than all of it. A
+// food not listed goes on a page with the rest.
+int FoodPage(std::string_view k) {
+  static const std::vector<std::vector<std::string_view>> pages{
+      {"f_hotdog", "f_spaghetti", "f_sushi", "f_taco", "f_waffle"},
+      {"f_bread", "f_chocochip", "f_egg", "f_pastry", "f_roast", "f_trisandwich", "v_orange_dusty"},
+      {"f_chips", "f_cubes", "f_pinkdonut"},
+      {"f_blueberry", "f_buncookie", "f_cupcake", "f_orange", "f_pizzaslice", "v_strawberry_dusty"},
+      {"f_berry", "f_cookie", "f_cream", "f_fries", "f_strawberry"},
+      {"f_creambiscuit", "f_donut", "f_jambiscuit", "f_sausage", "v_biscuit_plain"},
+      {"f_cakeslice", "f_chickencube", "f_drumstick", "f_paratha", "f_salad", "f_saladleaf", "f_wrap"},
+      {"f_clubsandwich", "f_sweet", "f_toastsandwich", "v_orange_peeled", "v_orange_unpeeled",
+       "v_orange_peel"},
+  };
+  for (size_t i = 0; i < pages.size(); i++)
+    if (std::find(pages[i].begin(), pages[i].end(), k) != pages[i].end()) return int(i);
+  return -1;
+}
+
+// A mini-game's own pieces together, apart from every other game's: a mini-game screen shows
+// one game. Some pieces serve two games (the glass, the basket).
+std::string MiniGamePage(std::string_view k) {
+  static const std::pair<std::string_view, std::string_view> prefixes[] = {
+      {"mg_balloon", "balloons"}, {"mg_bubble", "bubbles"},   {"mg_foam", "bubbles"},
+      {"mg_basket", "baskets"},   {"mg_cookie", "cookie"},    {"mg_cone", "icecream"},
+      {"mg_scoop", "icecream"},   {"mg_glass", "drinks"},     {"mg_jug", "drinks"},
+      {"mg_card", "cards"},       {"mg_pancake", "pancakes"}, {"mg_hole", "ant"},
+      {"mg_pizza", "pizza"},      {"mg_mushroom", "pizza"},   {"mg_olive", "pizza"},
+      {"mg_pepper", "pizza"},     {"mg_pan", "popcorn"},      {"mg_kernel", "popcorn"},
+      {"mg_popcorn", "popcorn"},  {"mg_blender", "smoothie"}, {"mg_badge", "stamps"}};
+  for (const auto& [prefix, game] : prefixes)
+    if (k.starts_with(prefix)) return "mg_" + std::string(game);
+  return "minigames";
+}
+
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
-  // Each level's box alone (a level shows one); the lids by zone, as the album shows them a
-  // zone a row, so a level's result holds a quarter of them.
+  // Each level's box alone, and each lid alone: a level shows one of each. Not together, or the
+  // album, which shows every lid and no box, would hold every box too.
   if (starts("box_")) return "level" + k.substr(4);
-  if (starts("lid_")) {
-    int n = std::atoi(k.c_str() + 4);
-    return n > 0 ? "lids" + std::to_string((n - 1) / 4) : "lids";
-  }
-  // A level's result shows these, the map the jumping mascot: together on a small page, not
-  // each on the intro's big pages of mascot frames.
-  if (k == "ui_polaroid" || k == "ui_mascot_jump" || k == "ui_mascot_wave") return "result";
-  if (k == "gen_white" || k == "gen_round") return "hud";
-  // The stack tray builds a burger or a sandwich from these, layer on layer: one page.
-  static const std::set<std::string, std::less<>> stack{
-      "f_burger",    "f_bunies", "f_bunies_top", "v_bun_bottom", "v_bread_plain",
-      "p_bread_top", "p_cheese", "p_lettuce",    "p_tomato",     "plate"};
+  if (starts("lid_")) return k.ends_with("_mini") ? "lid minis" : "lid" + k.substr(4);
+  // The mascot's two poses (the menu waves, the map and the result jump) together on a small
+  // page, not each on the intro's big pages of frames; the result's polaroid on its own, as
+  // the menu and the map show the poses without it.
+  if (k == "ui_mascot_jump" || k == "ui_mascot_wave") return "poses";
+  if (k == "ui_polaroid") return "result";
+  if (starts("gen_")) return "hud";
+  // The stack tray builds a burger or a sandwich from these, layer on layer: one page. Their
+  // plate, under them all, is a page of its own: the board and wash trays, the menu and two
+  // mini-games show it without any of them.
+  static const std::set<std::string, std::less<>> stack{"f_burger",     "f_bunies",      "f_bunies_top",
+                                                        "v_bun_bottom", "v_bread_plain", "p_bread_top",
+                                                        "p_cheese",     "p_lettuce",     "p_tomato"};
   if (stack.count(k)) return "stack";
-  if (starts("f_") || starts("v_") || starts("gen_") || k == "tray_serving") return "food";
-  if (starts("p_") || k == "cover_cloth" || k == "icepack" || k == "plate") return "props";
-  if (starts("st_")) return "stickers";
-  if (starts("mg_")) return "minigames";
+  if (k == "plate") return "plate";
+  if (int page = FoodPage(k); page >= 0) return "food" + std::to_string(page);
+  // Under every level's pieces, whichever foods they are.
+  if (k == "tray_serving") return "tray";
+  if (starts("f_") || starts("v_")) return "food";
+  // The trays' furniture apart from the extras' props, and the big cloth (one tray's) alone.
+  static const std::set<std::string, std::less<>> trayProps{"p_bowl",     "p_knife",     "p_sink",
+                                                            "p_tap",      "p_water",     "p_awning",
+                                                            "p_conveyor", "p_card_back", "p_card_front"};
+  if (trayProps.count(k)) return "tray props";
+  if (k == "cover_cloth") return "cloth";
+  if (starts("p_") || k == "icepack") return "props";
+  // Stickers ten a page, in the order the player collects them: a level's shelf shows ten
+  // collected one after another, an album page twenty.
+  if (starts("st_")) return "stickers" + std::to_string((std::atoi(k.c_str() + 3) - 1) / 10);
+  if (starts("mg_")) return MiniGamePage(k);
   if (starts("ch_")) return "kid_" + k.substr(3, k.find('_', 3) - 3);
-  if (starts("mi_") || starts("mw_") || starts("ui_mascot_") || starts("ui_node_") ||
-      (starts("ui_") && (k == "ui_logo" || k == "ui_chefhat" || k == "ui_medal")))
-    return "screens";
+  // The mascot's idle frames (the menu, the intro's end) apart from its walk (the intro), and
+  // the map's spots and prizes apart from both.
+  if (starts("mi_")) return "idle";
+  if (starts("mw_")) return "walk";
+  if (starts("ui_node_") || k == "ui_chefhat" || k == "ui_medal") return "map";
+  if (starts("ui_mascot_") || k == "ui_logo") return "screens";
   return "hud";
 }
 
@@ -93,50 +147,83 @@ std::string Family(const std::string& k) {
 // dot (shadows, sparks) and the rounded tile (panels, compartments).
 bool Copied(const std::string& k) { return k == "gen_white" || k == "gen_dot" || k == "gen_round"; }
 
+// One page's packing of `left`, and of the copies of shared shapes beside them: every copy
+// whose sprite is not in `left`, or is in it but did not fit.
+struct PageFit {
+  std::vector<stbrp_rect> rects, extra;
+  size_t packed = 0, copiesPacked = 0;
+  int usedW = 0, usedH = 0;
+  long Area() const { return long(usedW) * usedH; }
+};
+
+PageFit FitPage(const std::vector<Drawn>& sprites, const std::vector<int>& left,
+                const std::vector<int>& copies, int w, int h) {
+  PageFit f;
+  f.rects.resize(left.size());
+  for (size_t i = 0; i < left.size(); i++) {
+    const Image& img = sprites[left[i]].img;
+    f.rects[i] = {int(i), img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0};
+  }
+  std::vector<stbrp_node> nodes(w);
+  stbrp_context ctx;
+  stbrp_init_target(&ctx, w, h, nodes.data(), int(nodes.size()));
+  stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BL_sortHeight);
+  stbrp_pack_rects(&ctx, f.rects.data(), int(f.rects.size()));
+  std::vector<int> unpacked;
+  for (const stbrp_rect& r : f.rects) {
+    if (!r.was_packed) {
+      unpacked.push_back(left[r.id]);
+      continue;
+    }
+    f.packed++;
+    f.usedW = std::max(f.usedW, r.x + r.w), f.usedH = std::max(f.usedH, r.y + r.h);
+  }
+  // Packed after the family, so that they never push one of its sprites to another page.
+  for (int c : copies)
+    if (std::find(left.begin(), left.end(), c) == left.end() ||
+        std::find(unpacked.begin(), unpacked.end(), c) != unpacked.end()) {
+      const Image& img = sprites[c].img;
+      f.extra.push_back({c, img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0});
+    }
+  if (!f.extra.empty()) stbrp_pack_rects(&ctx, f.extra.data(), int(f.extra.size()));
+  for (const stbrp_rect& r : f.extra) {
+    if (!r.was_packed) continue;
+    f.copiesPacked++;
+    f.usedW = std::max(f.usedW, r.x + r.w), f.usedH = std::max(f.usedH, r.y + r.h);
+  }
+  return f;
+}
+
 // Packs `ids` into new pages of `pages`, appending where each went; false when one cannot fit.
 // Each new page then also takes a copy of every sprite of `copies` that still fits beside
 // them and is not packed there already, listed in `copied`.
 bool PackFamily(const std::vector<Drawn>& sprites, std::vector<int> left, const std::vector<int>& copies,
                 int maxPage, std::vector<Placed>& placed, std::vector<Placed>& copied,
                 std::vector<Image>& pages) {
+  constexpr int Step = 16;
   while (!left.empty()) {
-    std::vector<stbrp_rect> rects(left.size());
-    for (size_t i = 0; i < left.size(); i++) {
-      const Image& img = sprites[left[i]].img;
-      rects[i] = {int(i), img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0};
-    }
-    std::vector<stbrp_node> nodes(maxPage);
-    stbrp_context ctx;
-    stbrp_init_target(&ctx, maxPage, maxPage, nodes.data(), int(nodes.size()));
-    stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BL_sortHeight);
-    stbrp_pack_rects(&ctx, rects.data(), int(rects.size()));
-    std::vector<int> next;
-    int usedW = 0, usedH = 0;
+    PageFit fit = FitPage(sprites, left, copies, maxPage, maxPage);
+    if (fit.packed == 0) return false;
+    // What fits one page fills the first rows of a wide one and leaves the rest of the last
+    // row empty: a narrower page that still takes it all, copies too, may hold fewer pixels.
+    if (fit.packed == left.size())
+      for (int w = fit.usedW - Step; w > 0; w -= Step) {
+        PageFit narrower = FitPage(sprites, left, copies, w, maxPage);
+        if (narrower.packed < left.size()) break;
+        if (narrower.copiesPacked >= fit.copiesPacked && narrower.Area() < fit.Area())
+          fit = std::move(narrower);
+      }
     const int pageIndex = int(pages.size());
-    for (const stbrp_rect& r : rects) {
-      if (!r.was_packed) {
+    std::vector<int> next;
+    for (const stbrp_rect& r : fit.rects) {
+      if (r.was_packed)
+        placed.push_back({left[r.id], pageIndex, r.x + Pad, r.y + Pad});
+      else
         next.push_back(left[r.id]);
-        continue;
-      }
-      placed.push_back({left[r.id], pageIndex, r.x + Pad, r.y + Pad});
-      usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
     }
-    if (next.size() == left.size()) return false;
-    // Packed after the family, so that they never push one of its sprites to another page.
-    std::vector<stbrp_rect> extra;
-    for (int c : copies)
-      if (std::find(left.begin(), left.end(), c) == left.end() ||
-          std::find(next.begin(), next.end(), c) != next.end()) {
-        const Image& img = sprites[c].img;
-        extra.push_back({c, img.w + 2 * Pad, img.h + 2 * Pad, 0, 0, 0});
-      }
-    if (!extra.empty()) stbrp_pack_rects(&ctx, extra.data(), int(extra.size()));
-    for (const stbrp_rect& r : extra) {
-      if (!r.was_packed) continue;
-      copied.push_back({r.id, pageIndex, r.x + Pad, r.y + Pad});
-      usedW = std::max(usedW, r.x + r.w), usedH = std::max(usedH, r.y + r.h);
-    }
-    pages.emplace_back(usedW, usedH);
+    for (const stbrp_rect& r : fit.extra)
+      if (r.was_packed) copied.push_back({r.id, pageIndex, r.x + Pad, r.y + Pad});
+    pages.emplace_back(fit.usedW, fit.usedH);
     left.swap(next);
   }
   return true;

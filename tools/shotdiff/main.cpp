@@ -1,8 +1,10 @@
-// shotdiff <before dir> <after dir> [tolerance]: compares every PNG or JPEG of the first folder
-// with the file of the same name in the second, pixel by pixel on the colour channels, and
-// prints per picture how many pixels differ by more than `tolerance` (0 by default) in any
-// channel, the largest difference and the mean difference per channel. Exits 0 when every
-// picture has its twin, the same size and no pixel beyond the tolerance; 1 otherwise.
+// shotdiff <before dir> <after dir> [tolerance [cell]]: compares every PNG or JPEG of the first
+// folder with the file of the same name in the second, pixel by pixel on the colour channels,
+// and prints per picture how many pixels differ by more than `tolerance` (0 by default) in any
+// channel, the largest difference and the mean difference per channel. With `cell` above 1 it
+// compares the means of cell x cell squares instead, which takes out JPEG noise and ordered
+// dither and keeps what an eye sees. Exits 0 when every picture has its twin, the same size and
+// no pixel (or square) beyond the tolerance; 1 otherwise.
 
 #include <stb_image.h>
 
@@ -31,6 +33,24 @@ bool Load(const fs::path& path, Picture& out) {
   return true;
 }
 
+// The picture as the rounded means of its cell x cell squares (the last partial ones dropped).
+Picture Cells(const Picture& p, int cell) {
+  if (cell <= 1) return p;
+  Picture out;
+  out.w = p.w / cell, out.h = p.h / cell;
+  out.px.resize(size_t(out.w) * out.h * 3);
+  for (int y = 0; y < out.h; y++)
+    for (int x = 0; x < out.w; x++)
+      for (int k = 0; k < 3; k++) {
+        int sum = 0;
+        for (int dy = 0; dy < cell; dy++)
+          for (int dx = 0; dx < cell; dx++)
+            sum += p.px[(size_t(y * cell + dy) * p.w + x * cell + dx) * 3 + k];
+        out.px[(size_t(y) * out.w + x) * 3 + k] = (unsigned char)((sum + cell * cell / 2) / (cell * cell));
+      }
+  return out;
+}
+
 bool IsPicture(const fs::path& p) {
   std::string e = p.extension().string();
   std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -41,11 +61,12 @@ bool IsPicture(const fs::path& p) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: shotdiff <before dir> <after dir> [tolerance]\n");
+    std::fprintf(stderr, "usage: shotdiff <before dir> <after dir> [tolerance [cell]]\n");
     return 2;
   }
   const fs::path before = argv[1], after = argv[2];
   const int tolerance = argc > 3 ? std::atoi(argv[3]) : 0;
+  const int cell = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
   std::vector<fs::path> names;
   std::error_code ec;
   for (auto& e : fs::directory_iterator(before, ec))
@@ -69,6 +90,7 @@ int main(int argc, char** argv) {
       same = false;
       continue;
     }
+    a = Cells(a, cell), b = Cells(b, cell);
     size_t differing = 0;
     int largest = 0;
     double sum = 0;

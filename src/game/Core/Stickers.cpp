@@ -52,6 +52,14 @@ std::vector<std::string> Stickers::Unlock(int count) {
   return granted;
 }
 
+std::vector<std::string> Stickers::Upcoming(int count) {
+  std::vector<std::string> next;
+  const auto& owned = Save::D().stickers;
+  for (int i = 0; i < Total - 1 && int(next.size()) < count; i++)
+    if (!Owned(owned, Id(i))) next.push_back(Id(i));
+  return next;
+}
+
 std::vector<std::string> Stickers::Shelf(int level) {
   std::vector<std::string> owned = Save::D().stickers;
   if (owned.empty()) owned = StarterPack();

@@ -25,6 +25,8 @@ class Stickers {
   // Grants up to `count` stickers in id order, skipping owned ones and the finale, and
   // returns the ids granted (possibly none). The caller writes the save record.
   static std::vector<std::string> Unlock(int count);
+  // The ids Unlock(count) would grant now, granting none.
+  static std::vector<std::string> Upcoming(int count);
 
   // The sticker step's shelf for `level`: at most ten owned ids (the starter pack when none
   // are owned), starting at owned index 3 * level and wrapping.

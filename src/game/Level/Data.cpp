@@ -249,7 +249,23 @@ std::vector<GroupDef> LevelData::Groups(const LevelDef& L) {
 
 std::string Boxes::Body(int level) { return TwoDigits("box_", level); }
 
+std::vector<std::string> LevelData::TrayArt(Mech m) {
+  switch (m) {
+    case Mech::Wash: return {"p_sink", "plate"};
+    case Mech::Stack: return {"p_cheese", "plate"};
+    case Mech::Spread:
+    case Mech::Peel: return {"p_knife", "plate"};
+    case Mech::Conveyor: return {"p_conveyor"};
+    case Mech::Recipe: return {"p_card_front"};
+    case Mech::Hidden: return {"p_bowl", "p_napkin"};
+    case Mech::Cloth: return {"cover_cloth"};
+    default: return {};
+  }
+}
+
 std::string Boxes::Lid(int level) { return TwoDigits("lid_", level); }
+
+std::string Boxes::LidMini(int level) { return Lid(level) + "_mini"; }
 
 BoxRect Boxes::Inner(const std::string& id) {
   if (!loaded) Load();

@@ -98,6 +98,9 @@ class LevelData {
   static const LevelDef& Get(int n);
   // Parses the recipes into the level list; a malformed recipe throws std::invalid_argument.
   static void Build();
+  // What a tray of mechanic `m` draws besides its food (the sink, the belt, the plate...), one
+  // key for each page of it, so a level can have them decoded before the tray comes out.
+  static std::vector<std::string> TrayArt(Mech m);
   // The compartments of a level, trays in order, a mixed tray giving two.
   static std::vector<GroupDef> Groups(const LevelDef& L);
 
@@ -115,6 +118,9 @@ class Boxes {
  public:
   static std::string Body(int level);  // "box_01".."box_16"
   static std::string Lid(int level);   // "lid_01".."lid_16"
+  // The lid as the album's shelves show it: the same picture and world size, a quarter of the
+  // pixels a side ("lid_01_mini".."lid_16_mini").
+  static std::string LidMini(int level);
   // The floor rectangle of body sprite `id`, from "QM/Data/boxes"; a default when missing.
   static BoxRect Inner(const std::string& id);
   // Forget the loaded table, so the next Inner reads the resource again (tests).

@@ -24,6 +24,7 @@ Seq LevelScreen::Flow() {
     co_await RunStep(MakeTray(t));
     PipDone();
   }
+  trayArt.clear();  // their pages may go before the result's come in
   if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   co_await RunStep(std::make_unique<LidStep>());
   PipDone();

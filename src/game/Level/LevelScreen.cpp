@@ -80,16 +80,22 @@ void LevelScreen::Preload() {
   std::vector<std::string> keys{"tray_serving", "ui_shelf",       "ui_polaroid",    "ui_ribbon",
                                 "ui_star",      "ui_star_empty",  "ui_mascot_jump", kid,
                                 kid + "_a_1",   Boxes::Lid(level)};
+  // The shelf, and the stickers the result will grant (one more and the finale on the last).
+  bool last = level == LevelData::Count;
   for (const std::string& id : Stickers::Shelf(level)) keys.push_back(id);
+  for (const std::string& id : Stickers::Upcoming(last ? 3 : 2)) keys.push_back(id);
+  if (last) keys.push_back(Stickers::Finale);
   // Each tray's raw and placed looks (a wash tray's dusty fruit, a spread's plain bread), and
-  // the plate the board, wash and stack trays set them on.
-  keys.push_back("plate");
-  for (const TrayDef& t : def.trays)
+  // what it stands on or among (the plate, the sink, the belt).
+  for (const TrayDef& t : def.trays) {
+    for (const std::string& k : LevelData::TrayArt(t.mech))
+      if (SpritePtr sp = Art::S(k)) trayArt.push_back(std::move(sp));
     for (const std::string& food : {t.food, t.mixWith})
       if (!food.empty()) {
         keys.push_back(Foods::Raw(food, t.mech));
         keys.push_back(Foods::Placed(food, t.mech));
       }
+  }
   for (Extra e : {def.extra, def.extra2})
     if (e != Extra::None) keys.push_back("p_napkin");  // the props share one page
   for (const std::string& k : keys)

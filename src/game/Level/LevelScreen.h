@@ -68,6 +68,7 @@ class LevelScreen : public View {
   std::map<std::string, HushedLoop, std::less<>> hushed;
   SeqHandle flow;
   std::vector<SpritePtr> preloaded;  // held for the level's whole life
+  std::vector<SpritePtr> trayArt;    // the trays' furniture, held until the last tray is done
 
   // Screen
   void Build() override;

@@ -128,7 +128,7 @@ void AlbumScreen::BuildShelves(float ys) {
     // on their shelf instead, as tall as the row leaves above it; the row's tallest sets the
     // width for all four, so lids and their stars line up.
     float aspect = 0;
-    for (int c = 0; c < 4; c++) aspect = std::max(aspect, Art::AspectH(Boxes::Lid(4 * r + c + 1)));
+    for (int c = 0; c < 4; c++) aspect = std::max(aspect, Art::AspectH(Boxes::LidMini(4 * r + c + 1)));
     float wf = std::min((h - ShelfH) / aspect, MaxLidW);
     float base = shelfY + ShelfH / 2 - LidSink;
     for (int c = 0; c < 4; c++) {
@@ -139,7 +139,7 @@ void AlbumScreen::BuildShelves(float ys) {
         MiniBox(lv, p, w);
         continue;
       }
-      Art::Spr(Boxes::Lid(lv), root, p, w, 12)->color = LockedLid;
+      Art::Spr(Boxes::LidMini(lv), root, p, w, 12)->color = LockedLid;
       Art::Text("?", root, p, 7, {1, 1, 1, 0.8f}, 13, true, 0.22f);
     }
   }
@@ -170,7 +170,7 @@ void AlbumScreen::Page(int pg) {
 
 Node* AlbumScreen::MiniBox(int lv, Vec3 p, float w) {
   Node* g = Art::Group("mini" + std::to_string(lv), root, p);
-  SpriteRenderer* lid = Art::Spr(Boxes::Lid(lv), g, {}, w, 12);
+  SpriteRenderer* lid = Art::Spr(Boxes::LidMini(lv), g, {}, w, 12);
   // The places are fractions of the lid sprite at scale 1, so stickers as children of the lid
   // keep the player's layout at whatever width the lid is drawn.
   Vec3 size = lid->sprite ? lid->sprite->LocalBounds().Size() : Vec3{1, 1, 0};
