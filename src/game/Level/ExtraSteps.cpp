@@ -262,14 +262,24 @@ Seq AntStep::Run() {
   Tw::Move(a->node, {2.4f, y, 0}, 2.2f, Ease::Linear);
   Sfx::Play("ant", 0.7f);
 
+  // Small against a big box on a tall phone: a light pulses under it, so the eye finds it.
+  float k = a->node->LocalScale().x;
+  SpriteRenderer* glow = Art::Spr("fx_glow", a->node, {}, GlowW / std::max(k, 0.0001f), 69, false, "glow");
+  glow->color = {1, 0.95f, 0.6f, 0.9f};
+  Ref<Node> light = glow->node;
+  float lightScale = glow->node->LocalScale().x;
+
   while (!shooed && ant) {
-    ant->node->SetLocalRotation(6 * std::sin(14 * float(Time::time)));
+    float t = float(Time::time);
+    ant->node->SetLocalRotation(6 * std::sin(14 * t));
+    if (light) light->SetLocalScale(lightScale * (1 + 0.15f * std::sin(6 * t)));
     co_await NextFrame();
   }
   if (!ant) co_return;
 
   Node* n = ant->node;
   Tw::KillTarget(n);
+  if (light) Tw::Fade(light->Get<SpriteRenderer>(), 0, 0.3f);
   Sfx::Play("giggle", 0.9f);
   Fx::Hearts(n->Position() + Vec3{0, 0.6f, 0}, 2, 80);
   Tw::Punch(n, n->LocalScale().x, 0.3f, 0.4f);
