@@ -250,6 +250,12 @@ TEST_F(ExtraStepsTest, AntIsShooedByATapNearItEvenWhileWalkingIn) {
     ASSERT_GT(at.x, 2.5f) << "still walking in";
     ASSERT_LT(at.x, 5.4f);
     EXPECT_EQ(L->BotNext().kind, Food::K::Tap);
+    // A light pulses under the walking ant.
+    Node* light = ant->node->Find("glow");
+    ASSERT_NE(light, nullptr);
+    SpriteRenderer* glow = light->Get<SpriteRenderer>();
+    EXPECT_LT(glow->sortingOrder, ant->sortingOrder);
+    EXPECT_GT(glow->color.a, 0.8f);
     step->OnTapWorld(at + Vec3{0, c.dist, 0});
     EXPECT_EQ(step->shooed, c.shoos);
     if (!c.shoos) {
@@ -263,6 +269,7 @@ TEST_F(ExtraStepsTest, AntIsShooedByATapNearItEvenWhileWalkingIn) {
     EXPECT_TRUE(Played("giggle", before));
     Seconds(0.3f);
     EXPECT_NEAR(ant->node->Position().x, at.x, 0.1f) << "it stops where it was tapped";
+    EXPECT_LT(glow->color.a, 0.05f) << "the light goes out once it is shooed";
     float lastX = 0;
     while (L->step && ant) {
       lastX = ant->node->Position().x;

@@ -323,9 +323,11 @@ TEST_F(ExtrasTest, IcePackShakesOnlyThePackedFood) {
     Node* food = L->box->foodRoot;
     Vec3 boxRest = box->LocalPosition(), foodRest = food->LocalPosition();
 
+    int rings = Particles(79);
     DropAt(step->f.Get(), L->box->Center());
     ASSERT_TRUE(step->done2);
     EXPECT_EQ(Particles(70), c.shiver ? 18 : 0) << "the cold cloud";
+    EXPECT_GT(Particles(79), rings) << "the ring that says it is in";
     float foodMoved = 0, boxMoved = 0;
     for (int i = 0; i < 40; i++) {
       Frame();
@@ -336,6 +338,15 @@ TEST_F(ExtrasTest, IcePackShakesOnlyThePackedFood) {
     EXPECT_LE(foodMoved, 0.061f);
     EXPECT_EQ(boxMoved, 0) << "the box stays still";
     EXPECT_LT(Dist(food->LocalPosition(), foodRest), 1e-5f) << "the food is back in its place";
+
+    // The pack keeps a cold glow under it, on the table behind the box body.
+    Node* chill = box->Find("chill");
+    ASSERT_EQ(chill != nullptr, c.shiver);
+    if (!chill) continue;
+    SpriteRenderer* r = chill->Get<SpriteRenderer>();
+    EXPECT_LT(r->sortingOrder, 10);
+    EXPECT_LT(Dist(chill->Position(), step->f->node->Position()), 0.05f);
+    EXPECT_GT(r->color.a, 0.8f);
   }
 }
 

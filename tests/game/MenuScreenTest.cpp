@@ -93,7 +93,7 @@ struct MenuScreenTest : SaveFixture, FrameSteps {
   }
   // Past the daily check; closes the gift popup if one came.
   static void PastGift() {
-    Seconds(1.0f);
+    Seconds(MenuScreen::GiftDelay + 0.1f);
     if (TopTitle() == "GIFT!") {
       Press("gift_ok");
       Seconds(0.4f);
@@ -228,11 +228,23 @@ TEST_F(MenuScreenTest, DailyGiftOncePerDayWithItsPopup) {
   std::vector<std::string> owned = Save::D().stickers;  // the starter pack
   std::string gift = Stickers::NextLocked().value();
   Open();
-  Seconds(0.8f);
-  EXPECT_EQ(Popup::Top(), nullptr) << "the check waits 0.9 s";
+  Seconds(MenuScreen::GiftDelay - 0.1f);
+  EXPECT_EQ(Popup::Top(), nullptr) << "the check waits for the packed box";
   EXPECT_EQ(Save::D().stickers, owned);
   Seconds(0.2f);
   ASSERT_EQ(TopTitle(), "GIFT!");
+  // The panel covers the box, so the box was packed before it came: every food is at rest.
+  std::vector<std::pair<Node*, float>> foods;
+  for (const char* n : {"f_trisandwich", "f_strawberry", "f_pinkdonut", "f_cubes", "f_fries", "f_cupcake"}) {
+    Node* f = M->root->Find(std::string("hero/") + n);
+    ASSERT_NE(f, nullptr) << n;
+    foods.emplace_back(f, f->LocalScale().x);
+  }
+  Seconds(0.1f);
+  for (auto [f, scale] : foods) {
+    EXPECT_GT(scale, 0) << f->name;
+    EXPECT_FLOAT_EQ(f->LocalScale().x, scale) << f->name << " was still popping in";
+  }
   owned.push_back(gift);
   ASSERT_EQ(Save::D().stickers, owned);
   EXPECT_EQ(Save::D().lastDaily, today);
@@ -261,7 +273,7 @@ TEST_F(MenuScreenTest, DailyGiftOncePerDayWithItsPopup) {
   // Back to the menu the same day: no second gift.
   Game::Go<MenuScreen>(true);
   Idle();
-  Seconds(1.5f);
+  Seconds(MenuScreen::GiftDelay + 0.1f);
   EXPECT_EQ(Popup::Top(), nullptr);
   EXPECT_EQ(Save::D().stickers, owned);
 
@@ -270,7 +282,7 @@ TEST_F(MenuScreenTest, DailyGiftOncePerDayWithItsPopup) {
   owned.push_back(Stickers::NextLocked().value());
   Game::Go<MenuScreen>(true);
   Idle();
-  Seconds(1.5f);
+  Seconds(MenuScreen::GiftDelay + 0.1f);
   EXPECT_EQ(TopTitle(), "GIFT!");
   EXPECT_EQ(Save::D().stickers, owned);
 }
@@ -290,7 +302,7 @@ TEST_F(MenuScreenTest, NoGiftPopupWhenNothingIsLeftOrTheBotPlays) {
     Bot::Active = c.bot;
     Game::Go<MenuScreen>(true);
     Idle();
-    Seconds(1.5f);
+    Seconds(MenuScreen::GiftDelay + 0.1f);
     EXPECT_EQ(Popup::Top(), nullptr);
     EXPECT_EQ(Save::D().lastDaily, today) << "the day counts as used";
     EXPECT_EQ(Save::D().stickers.size(), c.ownedAfter);
@@ -301,14 +313,14 @@ TEST_F(MenuScreenTest, LeavingBeforeTheCheckKeepsTheGiftForNextTime) {
   std::vector<std::string> owned = Save::D().stickers;
   Open();
   Seconds(0.7f);
-  ASSERT_TRUE(Press("play"));  // the fade-out still runs at 0.9 s
+  ASSERT_TRUE(Press("play"));  // the fade-out still runs at the check
   Idle();
   EXPECT_EQ(Save::D().lastDaily, "");
   EXPECT_EQ(Save::D().stickers, owned);
 
   Game::Go<MenuScreen>(true);
   Idle();
-  Seconds(1.2f);
+  Seconds(MenuScreen::GiftDelay + 0.1f);
   EXPECT_EQ(TopTitle(), "GIFT!");
 }
 

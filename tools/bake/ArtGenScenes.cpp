@@ -4,7 +4,9 @@
 // The level and mini-game screens put the box, trays and HUD over the middle of a zone
 // background, so its busy parts keep to the top and the edges and its lower half is a calm
 // table or blanket. A background is shown centred and scaled to cover the screen: on a 16:9
-// screen the top and bottom eighth of a 1080 x 2400 picture are cut off.
+// screen the top and bottom eighth of a 1080 x 2400 picture are cut off, on a 3:4 tablet the
+// top and bottom fifth, and its banner covers a little more. Clouds keep below that, whole on
+// every screen rather than cut at its edge.
 
 #include <cmath>
 #include <stdexcept>
@@ -93,6 +95,15 @@ void Balloon(Svg& s, double x, double y, double r, Col col, double ow) {
   s.Path(Ellipse(x - r * 0.3, y - r * 0.4, r * 0.18, r * 0.12), Col{1, 1, 1, 0.7});
 }
 
+// A balloon printed on the wall paper: pale, flat and outlined in the wall's own lilac, with no
+// shine and no string, so that it never looks like a balloon to pop.
+void WallBalloon(Svg& s, double x, double y, double r, Col col, double ow) {
+  Col pale = col.Mix(pal::Lilac, 0.6);
+  s.Path(Ellipse(x, y, r * 0.85, r), pale.Alpha(0.8), Svg::Css(pal::Lilac.Dark(0.25)), ow * 0.5);
+  s.Path(Fmt("M%.2f %.2fl%.2f %.2fl%.2f 0z", x - r * 0.12, y + r * 1.12, r * 0.12, -r * 0.14, r * 0.12),
+         pale.Alpha(0.8));
+}
+
 // A table top (or desk, or blanket) filling the lower part from `y`, in `col`.
 void Table(Svg& s, double W, double H, double y, Col col, double ow, bool cloth, Col clothCol) {
   s.Path(Fmt("M0 %.2fH%.2fV%.2fH0z", y, W, H), s.LinearV({{0, col.Light(0.15)}, {1, col.Dark(0.15)}}));
@@ -155,6 +166,28 @@ GenOut Home(const GenCtx& c) {
   return {s.Done()};
 }
 
+// Letter and number cards on a string along the wall above the desk, between `x0` and `x1`: the
+// part of the wall a tall phone shows below the box, where the board is hidden.
+void AlphabetCards(Svg& s, double x0, double x1, double y, const GenCtx& c, double ow) {
+  const char* signs[] = {"A", "B", "C", "1", "2", "3"};
+  const Col cs[] = {pal::Rose, pal::Gold, pal::Lime, pal::Sky, pal::Orange, pal::Purple.Light(0.3)};
+  const int n = 6;
+  const double gap = 10, w = (x1 - x0 - gap * (n - 1)) / n, h = w * 1.1;
+  s.Line(Fmt("M%.2f %.2fQ%.2f %.2f %.2f %.2f", x0 - 10, y + 8, (x0 + x1) / 2, y + 24, x1 + 10, y + 8),
+         pal::Ink, ow * 0.5);
+  FontPaths font(c.env.titleFont());
+  for (int i = 0; i < n; i++) {
+    double x = x0 + i * (w + gap), yy = y + 14 + 6 * std::sin(M_PI * (i + 0.5) / n);
+    s.Soft(RoundRect(x, yy, w, h, 14), pal::White, ow * 0.6);
+    s.Path(RoundRect(x + 8, yy + 8, w - 16, 10, 5), cs[i].Alpha(0.8));
+    if (font.Ok()) {
+      double em = h * 0.6;
+      s.Path(font.Text(signs[i], x + (w - font.Width(signs[i], em)) / 2, yy + h * 0.84, em),
+             cs[i].Dark(0.15));
+    }
+  }
+}
+
 GenOut School(const GenCtx& c) {
   Svg s(c.w, c.h);
   const double W = c.w, H = c.h, ow = 10, deskY = H * 0.47;
@@ -168,16 +201,18 @@ GenOut School(const GenCtx& c) {
   s.Path(RoundRect(bx, by, bw, bh, 16), s.LinearV({{0, pal::Leaf.Dark(0.3)}, {1, pal::Leaf.Dark(0.15)}}));
   s.Stroke(RoundRect(bx, by, bw, bh, 16), ow * 0.7);
   FontPaths font(c.env.titleFont());
+  // The letters sit in the band a phone shows between the HUD and the box (and between a
+  // mini-game's title and its bar), the numbers clear of the box's handle.
   if (font.Ok()) {
-    s.Path(font.Text("ABC", bx + bw * 0.06, by + bh * 0.88, bh * 0.26), Col{1, 1, 1, 0.85});
-    s.Path(font.Text("1 2 3", bx + bw * 0.62, by + bh * 0.88, bh * 0.22), Col{1, 0.95, 0.7, 0.85});
+    s.Path(font.Text("ABC", bx + bw * 0.06, by + bh * 0.74, bh * 0.2), Col{1, 1, 1, 0.9});
+    s.Path(font.Text("1 2 3", bx + bw * 0.72, by + bh * 0.74, bh * 0.18), Col{1, 0.95, 0.7, 0.9});
   }
   // A chalk apple, not a star: the result's stars stand in front of this board.
   double ax = bx + bw * 0.86, ay = by + bh * 0.45;
   s.Line(Circle(ax, ay, 44), Col{1, 0.75, 0.7, 0.9}, 8);
   s.Line(Fmt("M%.2f %.2fq4 -26 14 -40", ax, ay - 40), Col{1, 1, 0.8, 0.9}, 8);
   s.Line(Fmt("M%.2f %.2fq22 -22 44 -8q-22 22 -44 8z", ax + 6, ay - 58), Col{0.75, 1, 0.7, 0.9}, 6);
-  s.Line(Fmt("M%.2f %.2fq40 -60 80 0t80 0", bx + bw * 0.08, by + bh * 0.82), Col{1, 0.8, 0.9, 0.9}, 8);
+  s.Line(Fmt("M%.2f %.2fq40 -40 80 0t80 0", bx + bw * 0.08, by + bh * 0.95), Col{1, 0.8, 0.9, 0.9}, 8);
   s.Soft(RoundRect(bx + bw * 0.4, by + bh + 24, 200, 26, 10), pal::Wood.Dark(0.1), ow * 0.7);
   Bunting(s, 0, W, H * 0.05, 40, 70, ow);
   // Pencils pot, right; a globe, left, on the desk edge.
@@ -188,6 +223,7 @@ GenOut School(const GenCtx& c) {
   s.Soft(RoundRect(W * 0.12, deskY - 40, 40, 40, 8), pal::Wood.Dark(0.2), ow);
   s.Soft(Circle(W * 0.12 + 20, deskY - 140, 95), pal::Blue, ow);
   s.Path(Blob(W * 0.12, deskY - 150, 45, 12, 4) + Blob(W * 0.12 + 60, deskY - 110, 28, 8, 3), pal::Green);
+  AlphabetCards(s, W * 0.25, W * 0.79, deskY - 140, c, ow);
   Table(s, W, H, deskY, pal::Tan.Dark(0.05), ow, false, pal::White);
   return {s.Done()};
 }
@@ -198,8 +234,8 @@ GenOut Picnic(const GenCtx& c) {
   s.Path(Fmt("M0 0H%.2fV%.2fH0z", W, grassY + 100),
          s.LinearV({{0, pal::Sky.Light(0.2)}, {1, pal::Sky.Light(0.7)}}));
   Sun(s, W * 0.8, H * 0.12, 90, ow);
-  Cloud(s, W * 0.25, H * 0.1, 110, ow);
-  Cloud(s, W * 0.6, H * 0.22, 80, ow);
+  Cloud(s, W * 0.36, H * 0.285, 80, ow);
+  Cloud(s, W * 0.68, H * 0.29, 66, ow);
   std::string hills = Fmt("M0 %.2fQ%.2f %.2f %.2f %.2fQ%.2f %.2f %.2f %.2fV%.2fH0z", grassY - 60, W * 0.25,
                           grassY - 240, W * 0.5, grassY - 80, W * 0.78, grassY + 60, W, grassY - 140, H);
   s.Path(hills, s.LinearV({{0, pal::Green.Light(0.3)}, {1, pal::Green}}));
@@ -237,10 +273,10 @@ GenOut Party(const GenCtx& c) {
   }
   Bunting(s, -20, W + 20, H * 0.07, 60, 80, ow);
   Bunting(s, -20, W + 20, H * 0.16, 40, 64, ow);
-  Balloon(s, W * 0.1, H * 0.3, 80, pal::Rose, ow);
-  Balloon(s, W * 0.22, H * 0.36, 66, pal::Gold, ow);
-  Balloon(s, W * 0.88, H * 0.3, 80, pal::Sky, ow);
-  Balloon(s, W * 0.76, H * 0.37, 64, pal::Lime, ow);
+  WallBalloon(s, W * 0.1, H * 0.3, 80, pal::Rose, ow);
+  WallBalloon(s, W * 0.22, H * 0.36, 66, pal::Gold, ow);
+  WallBalloon(s, W * 0.88, H * 0.3, 80, pal::Sky, ow);
+  WallBalloon(s, W * 0.76, H * 0.37, 64, pal::Lime, ow);
   // A gift box on the table edge.
   s.Soft(RoundRect(W * 0.78, tableY - 150, 170, 150, 16), pal::Sky, ow);
   s.Path(Fmt("M%.2f %.2fh34v150h-34z", W * 0.78 + 68, tableY - 150), pal::Rose, Svg::Css(pal::Ink), ow * 0.6);
@@ -259,9 +295,8 @@ GenOut Menu(const GenCtx& c) {
                cx + std::cos(a1) * r, cy + std::sin(a1) * r),
            Col{1, 1, 1, 0.14});
   }
-  Cloud(s, W * 0.15, H * 0.2, 100, ow);
+  Cloud(s, W * 0.14, H * 0.29, 90, ow);
   Cloud(s, W * 0.88, H * 0.3, 90, ow);
-  Cloud(s, W * 0.75, H * 0.08, 70, ow);
   std::string hills = Fmt("M0 %.2fQ%.2f %.2f %.2f %.2fQ%.2f %.2f %.2f %.2fV%.2fH0z", H * 0.5, W * 0.3,
                           H * 0.42, W * 0.55, H * 0.49, W * 0.8, H * 0.54, W, H * 0.45, H);
   s.Path(hills, s.LinearV({{0, pal::Green.Light(0.35)}, {1, pal::Green}}));
@@ -379,8 +414,9 @@ GenOut Map(const GenCtx& c) {
   s.Line(Fmt("M0 %.2fQ%.2f %.2f %.2f %.2f", H * 0.13, W / 2, H * 0.09, W, H * 0.13), pal::Ink.Alpha(0.4), ow);
   Cloud(s, W * 0.18, H * 0.04, 80, ow);
   Cloud(s, W * 0.82, H * 0.07, 70, ow);
-  // Party: a striped tent and balloons near the top nodes.
-  double tx = W * 0.86, ty = H * 0.19;
+  // Party: a striped tent and balloons near the top nodes; a 3:4 tablet shows this picture from
+  // an eighth down, so the tent stands low enough for its flag to stay whole there.
+  double tx = W * 0.86, ty = H * 0.19 + 80;
   std::string tent =
       Fmt("M%.2f %.2fL%.2f %.2fL%.2f %.2fz", tx - 120, ty + 60, tx, ty - 160, tx + 120, ty + 60);
   s.Path(tent, pal::White);

@@ -262,14 +262,28 @@ Seq AntStep::Run() {
   Tw::Move(a->node, {2.4f, y, 0}, 2.2f, Ease::Linear);
   Sfx::Play("ant", 0.7f);
 
+  // Small against a big box on a tall phone: a light pulses under it, so the eye finds it, and
+  // a shadow at its feet sets it off from the grass.
+  float k = std::max(a->node->LocalScale().x, 0.0001f);
+  SpriteRenderer* glow = Art::Spr("fx_glow", a->node, {}, GlowW / k, 68, false, "glow");
+  glow->color = {1, 1, 0.9f, 1};
+  SpriteRenderer* shade = Art::Spr("fx_glow", a->node, {0, -0.25f / k, 0}, 1.6f / k, 69, false, "shadow");
+  shade->color = {0.25f, 0.15f, 0.3f, 0.35f};
+  shade->node->SetLocalScale({shade->node->LocalScale().x, shade->node->LocalScale().y * 0.3f, 1});
+  Ref<Node> light = glow->node;
+  float lightScale = glow->node->LocalScale().x;
+
   while (!shooed && ant) {
-    ant->node->SetLocalRotation(6 * std::sin(14 * float(Time::time)));
+    float t = float(Time::time);
+    ant->node->SetLocalRotation(6 * std::sin(14 * t));
+    if (light) light->SetLocalScale(lightScale * (1 + 0.2f * std::sin(6 * t)));
     co_await NextFrame();
   }
   if (!ant) co_return;
 
   Node* n = ant->node;
   Tw::KillTarget(n);
+  if (light) Tw::Fade(light->Get<SpriteRenderer>(), 0, 0.3f);
   Sfx::Play("giggle", 0.9f);
   Fx::Hearts(n->Position() + Vec3{0, 0.6f, 0}, 2, 80);
   Tw::Punch(n, n->LocalScale().x, 0.3f, 0.4f);

@@ -67,6 +67,7 @@ class ShakeStep : public Step {
 class AntStep : public Step {
  public:
   static constexpr float TapRadius = 1.5f;
+  static constexpr float GlowW = 3.0f;  // the pulsing light under the ant, in world units
 
   Ref<SpriteRenderer> ant;
   bool shooed = false;

@@ -19,6 +19,8 @@ constexpr int OnLidOrder = 70;       // over the lid and its stickers
 constexpr float OnLidShrink = 0.7f;  // a prop on the lid, to its size in the tray
 constexpr float BowDrop = 0.08f;     // the bow's top below the lid's
 constexpr Color FrostCol{0.75f, 0.9f, 1, 0.8f};
+constexpr int ChillOrder = 9;  // the ice pack's cold glow, on the table under the box
+constexpr float ChillW = 3.2f;
 
 // Distance in the screen plane.
 float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
@@ -188,11 +190,19 @@ bool DragProp::OnDrop(Food* d, Vec3 p) {
   Sfx::Play(sfx, 0.9f);
   Haptic::Medium();
   Fx::Sparkle(target, 8, 0.6f, 80);
+  // Beside the box a prop could pass for one sent back: a ring and hearts say it is in.
+  Fx::Ring(target, Art::Lime, 2.4f, 79);
+  Fx::Hearts(target + Vec3{0, 0.4f, 0}, 3, 80);
 
-  // A cold cloud and a shiver of the packed food; the box itself stays still.
+  // A cold cloud and a shiver of the packed food; the box itself stays still. A frosty glow
+  // stays under the pack, so that it stands out from the wall behind and belongs to the box.
   if (frost) {
     Fx::Puff(box.Center(), FrostCol, 18, 1.2f, 70);
     Tw::Shake(box.foodRoot, 0.06f, 0.5f);
+    SpriteRenderer* chill = Art::Spr("fx_glow", box.root, {}, ChillW, ChillOrder, false, "chill");
+    chill->node->SetPosition(target);
+    chill->color = {FrostCol.r, FrostCol.g, FrostCol.b, 0};
+    Tw::Fade(chill, 0.9f, 0.4f);
   }
   done2 = true;
   return true;

@@ -215,7 +215,7 @@ Seq MenuScreen::Pulse(Ref<Btn> b) {
 }
 
 Seq MenuScreen::Daily() {
-  co_await Wait(0.9f);
+  co_await Wait(GiftDelay);
   // Leaving already (PLAY pressed just now): the switch would close the popup unseen and the
   // day's gift would be spent. The next visit grants it instead.
   if (Game::Busy()) co_return;

@@ -23,6 +23,10 @@ class Btn;
 
 class MenuScreen : public View {
  public:
+  // Seconds from the menu's opening to the daily check. The gift's panel covers the box, so it
+  // waits until the six foods have popped in (the last lands at 1.1 s) and been seen a moment.
+  static constexpr float GiftDelay = 1.6f;
+
   // Every sprite the screen shows when it opens (the loading screen warms them).
   static std::vector<std::string> Sprites();
 
