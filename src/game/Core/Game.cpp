@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -42,6 +44,30 @@ std::string Game::Demangle(const char* mangled) {
   // Only the class's own name, without namespaces.
   if (auto p = name.rfind("::"); p != std::string::npos) name = name.substr(p + 2);
   return name;
+}
+
+namespace {
+// Grows every background under `n` until it covers the view around where it stands.
+void CoverBackgrounds(Node* n) {
+  for (const auto& child : n->Children()) {
+    if (child->name == "bg")
+      if (auto* r = child->Get<SpriteRenderer>(); r && r->sprite) {
+        Vec2 s = r->sprite->Size();
+        Vec3 at = child->Position();
+        float halfW = Fit::HalfH * float(Fit::W()) / float(std::max(Fit::H(), 1));
+        if (s.x > 0 && s.y > 0) {
+          float k = std::max((halfW + std::abs(at.x)) * 2 / s.x, (Fit::HalfH + std::abs(at.y)) * 2 / s.y);
+          child->SetLocalScale(std::max(child->LocalScale().x, k));
+        }
+      }
+    CoverBackgrounds(child.get());
+  }
+}
+}  // namespace
+
+void View::Relayout() {
+  Fit::Hold();
+  if (root) CoverBackgrounds(root);
 }
 
 void Game::Awake() {
@@ -88,7 +114,8 @@ Seq Game::Switch(View* next, bool fade) {
   Sfx::StopLoops();
   Btn::TopLayer = 0;
   Popup::CloseAll();
-  co_await NextFrame();  // the old screen is really gone now
+  co_await NextFrame();              // the old screen is really gone now
+  if (Fit::Holding()) Fit::Setup();  // the new screen lays itself out for the turned shape
   // The loading screen warms the way through the menu to the map; any other screen ends
   // that, so the album or a level does not hold the map's pages.
   View* v = nextRef.Get();

@@ -17,11 +17,13 @@ class View : public Component {
  public:
   Node* root = nullptr;
 
-  // Slot order: Build, Tick, Back, Relayout. All do nothing here.
+  // Slot order: Build, Tick, Back, Relayout. The first three do nothing here.
   virtual void Build() {}
   virtual void Tick() {}
   virtual void Back() {}
-  virtual void Relayout() {}
+  // After a resize or a turn. A screen that cannot build itself again mid-play (a level, a
+  // mini-game, the intro) keeps its laid-out band in view, whole, until the next screen.
+  virtual void Relayout();
 };
 
 class Game : public Component {
