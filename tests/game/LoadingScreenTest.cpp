@@ -238,6 +238,33 @@ TEST_F(LoadingScreenTest, LogoMascotAndBarStackWithoutOverlapOnEveryScreen) {
   }
 }
 
+TEST_F(LoadingScreenTest, ATurnedScreenIsLaidOutAsAFreshStartAtThatSizeWithItsBarWhereItWas) {
+  // Heights of the parts that stand still (the mascot bobs), and how many parts there are.
+  auto layout = [](LoadingScreen* L) {
+    std::vector<float> at;
+    for (const char* name : {"bg", "logo", "track", "fill", "tip"}) at.push_back(Y(L, name));
+    at.push_back(float(L->root->Children().size()));
+    return at;
+  };
+  Boot(1536, 2048);
+  auto fresh = layout(Open<LoadingScreen>());
+  Scene::Clear();
+
+  Boot(1080, 2400);
+  LoadingScreen* L = Open<LoadingScreen>();
+  for (int i = 0; i < 30; i++) Frame();
+  eng::Screen::SetSize(1536, 2048);
+  Frame();
+  float p = L->p;
+  Frame();  // the old parts are gone at the end of the turn's frame
+  auto turned = layout(L);
+  ASSERT_EQ(turned.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); i++) EXPECT_NEAR(turned[i], fresh[i], 1e-3f) << "part " << i;
+  EXPECT_GT(p, 0.1f);
+  EXPECT_GE(L->p, p) << "the bar goes on from where it was";
+  EXPECT_NEAR(L->fill->size.x, std::max((7.4f - 0.25f) * L->p, 0.72f), 1e-4);
+}
+
 TEST_F(LoadingScreenTest, WarmsEverySpriteTheMenuAndTheMapOpenWith) {
   UseRoot(LUNCHBOX_TEST_RES);
   std::vector<std::string> keys = LoadingScreen::WarmList();
