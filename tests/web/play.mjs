@@ -360,27 +360,32 @@ async function phone(browser) {
   const bot = await browser.newPage();
   watch(bot, 'turns');
   await bot.setViewport(portrait);
-  await bot.goto(`http://127.0.0.1:${port}/index.html?autoplay=1:fast&seed=7`);
+  // The bot's fixed steps at the page's pace, one a frame: its screens stay up through the turns.
+  await bot.goto(`http://127.0.0.1:${port}/index.html?autoplay=2:fast:notour&seed=7&pace=real`);
   if (args['turn-shots']) await mkdir(args['turn-shots'], { recursive: true });
   const onCanvas = (b) => b.top >= -0.001 && b.bottom <= 1.001 && b.top < b.bottom;
   figures.turns = {};
   let turnsKept = true;
-  for (const [screen, seconds] of [['LevelScreen', 3], ['MiniGameScreen', 2]]) {
+  const turnsFrom = Date.now();
+  for (const [screen, seconds] of [['LevelScreen', 2], ['MiniGameScreen', 1]]) {
     await hasLine(bot, 'screen ' + screen, 600);
     await pause(seconds * 1000);
-    const seen = { before: await bot.evaluate(() => window.lunchbox.band()) };
+    const seen = { before: await bot.evaluate(() => window.lunchbox.band()), at: Date.now() - turnsFrom };
     for (const [name, viewport] of [['landscape', landscape], ['portrait', portrait]]) {
       await bot.setViewport(viewport);
-      await until(bot, (w) => {
+      // The page's canvas takes its new shape, and the game draws at it.
+      await until(bot, (h) => {
         const c = document.getElementById('canvas');
-        return c.width === w && Math.abs(c.getBoundingClientRect().width - w) < 1.5;
-      }, viewport.width, 30).catch(() => {});
+        const r = c.getBoundingClientRect();
+        return Math.abs(r.height - h) < 1.5 && Math.abs(c.width - r.width) < 1.5 && Math.abs(c.height - r.height) < 1.5;
+      }, viewport.height, 30).catch(() => {});
       await pause(400);  // the game's next frames see the new shape
       const band = await bot.evaluate(() => window.lunchbox.band());
       const off = (await buttons(bot)).filter((b) => b.x < 0 || b.x > 1 || b.y < 0 || b.y > 1).map((b) => b.id);
-      seen[name] = { band, off };
+      const now = await bot.evaluate(() => window.lunchbox.log.filter((l) => / screen /.test(l)).pop());
+      seen[name] = { band, off, screen: now, at: Date.now() - turnsFrom };
       if (args['turn-shots']) await bot.screenshot({ path: path.join(args['turn-shots'], `${screen}-${name}.png`) });
-      if (!onCanvas(band) || off.length) turnsKept = false;
+      if (!onCanvas(band) || off.length || !now.endsWith(screen)) turnsKept = false;
     }
     if (!(Math.abs(seen.portrait.band.top - seen.before.top) <= 0.01 &&
           Math.abs(seen.portrait.band.bottom - seen.before.bottom) <= 0.01)) turnsKept = false;
