@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Fit.h"
+#include "GL.h"
 #include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "game/LaunchFixture.h"
@@ -131,7 +133,8 @@ TEST_F(LoadingScreenTest, FillKeepsItsLeftEndAndTheDoughnutRidesItsRightEnd) {
   EXPECT_FLOAT_EQ(fill->size.y, 0.72f);
 }
 
-TEST_F(LoadingScreenTest, OpensTheMenuWithAFade02sAfterTheBarIsFull) {
+TEST_F(LoadingScreenTest, OpensTheMenuWithACrossFade02sAfterTheBarIsFull) {
+  ASSERT_TRUE(EnsureGL());  // the cross-fade shows a picture of the screen
   Boot();
   LoadingScreen* L = Open<LoadingScreen>();
   FillFrames(L);
@@ -140,10 +143,30 @@ TEST_F(LoadingScreenTest, OpensTheMenuWithAFade02sAfterTheBarIsFull) {
   Frame();
   Frame();
   EXPECT_TRUE(Game::Busy());
-  EXPECT_GT(Game::I()->fader->color.a, 0) << "fading out";
-  for (int i = 0; i < 60 && Game::Busy(); i++) Frame();
+  // A cross-fade: the loading screen's last picture covers the menu as it builds, then fades
+  // out over it; the fader's blank cover never shows.
+  auto cover = [] {
+    Node* n = Fit::Cam->node->Find("snapshot");
+    return n ? n->Get<SpriteRenderer>() : nullptr;
+  };
+  ASSERT_NE(cover(), nullptr);
+  EXPECT_FLOAT_EQ(cover()->color.a, 1);
+  float last = 1;
+  int fading = 0;
+  for (int i = 0; i < 60 && Game::Busy(); i++) {
+    Frame();
+    EXPECT_FLOAT_EQ(Game::I()->fader->color.a, 0) << "frame " << i;
+    if (SpriteRenderer* c = cover()) {
+      EXPECT_LE(c->color.a, last);
+      fading += c->color.a < last;
+      last = c->color.a;
+    }
+  }
+  EXPECT_GE(fading, 15) << "over about 0.35 s";
   EXPECT_NE(Current<MenuScreen>(), nullptr);
   EXPECT_EQ(FramesOf("[QM] screen MenuScreen").size(), 1u);
+  Frame();
+  EXPECT_EQ(cover(), nullptr) << "the cover goes once the menu shows";
 }
 
 TEST_F(LoadingScreenTest, HoldsAt90PercentForAnAppOpenAdThatIsNotLoaded) {

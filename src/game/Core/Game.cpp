@@ -25,10 +25,12 @@
 #include "UI/Popup.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
+#include "engine/Graphics.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
+#include "engine/Sprite.h"
 
 namespace {
 
@@ -105,7 +107,8 @@ void Game::OnDestroy() {
 Seq Game::Switch(View* next, bool fade) {
   busy = true;
   Ref<View> nextRef = next;
-  if (fade && current) co_await FadeTo(1, 0.22f);
+  Ref<SpriteRenderer> cover = fade && current && current->crossFade ? Snapshot() : nullptr;
+  if (fade && current && !cover) co_await FadeTo(1, 0.22f);
   if (current) current->node->Destroy();
   current = nullptr;
 
@@ -147,11 +150,45 @@ Seq Game::Switch(View* next, bool fade) {
   Art::Trim();
   eng::App::ReleaseFreedMemory();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));
-  if (fade)
+  if (cover)
+    co_await CrossFade(cover, 0.35f);
+  else if (fade)
     co_await FadeTo(0, 0.25f);
   else
     SetFade(0);
   busy = false;
+}
+
+SpriteRenderer* Game::Snapshot() {
+  eng::Camera* cam = Fit::Cam.Get();
+  if (!cam || !eng::Graphics::Ready()) return nullptr;
+  int w = cam->PixelWidth(), h = cam->PixelHeight();
+  if (w < 1 || h < 1) return nullptr;
+  auto target = std::make_unique<eng::RenderTarget>(w, h);
+  if (!target->Valid()) return nullptr;
+  eng::RenderTarget* was = cam->target;
+  cam->target = target.get();
+  eng::Graphics::Render(*cam);
+  cam->target = was;
+
+  // One texel a pixel over the whole view.
+  float halfW = cam->orthoSize * float(w) / float(h);
+  auto sprite = eng::Sprite::Create(target->ColorTexture(), {0, 0, float(w), float(h)}, {0.5f, 0.5f},
+                                    float(w) / (2 * halfW));
+  SpriteRenderer* r = Art::Quad(cam->node, {0, 0, 4}, {1, 1}, Color::White(),
+                                fader ? fader->sortingOrder : 5000, "snapshot", std::move(sprite));
+  snapshot = std::move(target);
+  return r;
+}
+
+Seq Game::CrossFade(Ref<SpriteRenderer> cover, float t) {
+  for (float k = 0; cover && k < 1; k += Time::unscaledDt / t) {
+    cover->color.a = 1 - k;
+    co_await NextFrame();
+  }
+  if (cover) cover->node->Destroy();
+  co_await NextFrame();  // gone from the draw before its texture goes
+  snapshot.reset();
 }
 
 Seq Game::FadeTo(float a, float t) {

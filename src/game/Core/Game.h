@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Core/Engine.h"
+#include "engine/RenderTarget.h"
 #include "engine/Renderer.h"
 
 // Base of every screen. Everything a screen makes goes under `root`, so destroying the
@@ -16,6 +17,9 @@
 class View : public Component {
  public:
   Node* root = nullptr;
+  // Leaves by a cross-fade: its last picture fades out over the next screen, with no blank
+  // frame between (the launch's screens, which hand over to each other).
+  bool crossFade = false;
 
   // Slot order: Build, Tick, Back, Relayout. The first three do nothing here.
   virtual void Build() {}
@@ -55,6 +59,11 @@ class Game : public Component {
   Seq Switch(View* next, bool fade);
   Seq FadeTo(float a, float t);
   void SetFade(float a);
+  // The picture the camera shows now, on a cover above the game (the fader's order); null
+  // without a GL context.
+  eng::SpriteRenderer* Snapshot();
+  // Fades the snapshot cover out over the new screen and lets it go.
+  Seq CrossFade(Ref<eng::SpriteRenderer> cover, float t);
 
   static bool Busy() { return I() && I()->busy; }
   // Opens the store page (and spares the player the app-open ad when they come back).
@@ -92,4 +101,5 @@ class Game : public Component {
 
  private:
   static inline Ref<Game> instance;
+  std::unique_ptr<eng::RenderTarget> snapshot;
 };

@@ -23,6 +23,7 @@ bool FastBot() { return Bot::Active && Bot::Fast; }
 }  // namespace
 
 void LoadingScreen::Build() {
+  crossFade = true;  // the launch hands over from screen to screen
   if (Ads::HasMRec() && !FastBot()) Ads::ShowMRec();
   Layout();
   Sfx::Music("music_menu");
