@@ -9,6 +9,7 @@
 // Setup hooks run in registration order once the context is up; summary hooks run in the
 // same order after the benchmarks, before the context goes.
 
+#include <chrono>
 #include <functional>
 
 namespace bench {
@@ -18,6 +19,11 @@ constexpr int SurfaceW = 540, SurfaceH = 960;
 
 bool OnSetup(std::function<void()> f);
 bool OnSummary(std::function<void()> f);
+
+// Seconds from `a` to `b`.
+inline double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 // Makes the shared context current again, for a file whose neighbour switched to its own.
 void MakeAppCurrent();

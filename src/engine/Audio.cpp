@@ -11,14 +11,10 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>
@@ -27,6 +23,7 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 
 #include "engine/AudioDecode.h"
 #include "engine/Log.h"
+#include "engine/WorkerQueue.h"
 
 namespace eng {
 
@@ -236,41 +233,29 @@ struct Result {
 // track takes finished samples instead of decoding in a frame.
 class Prefetcher {
  public:
-  ~Prefetcher() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-      queue_.clear();
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
   void Add(const std::string& path) {
 #if defined(__EMSCRIPTEN__)
     (void)path;  // no threads: clips decode when first played
 #else
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_ || done_.count(path) || path == current_ ||
-          std::find(queue_.begin(), queue_.end(), path) != queue_.end())
-        return;
-      queue_.push_back(path);
-      if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
-    }
-    changed_.notify_all();
+    auto lock = queue_.Locked();
+    if (queue_.Stopped(lock) || done_.count(path) || Running(lock, path)) return;
+    auto& queue = queue_.Queue(lock);
+    if (std::any_of(queue.begin(), queue.end(), [&](const Job& j) { return j.path == path; })) return;
+    queue_.Push(lock, {path, {}});
 #endif
   }
 
   // The result for `path` if it was asked for: waits while it is being decoded, and takes it
   // off the queue when it has not started (the caller decodes it sooner itself).
   bool Take(const std::string& path, Result& out) {
-    std::unique_lock lock(mutex_);
-    if (auto q = std::find(queue_.begin(), queue_.end(), path); q != queue_.end()) {
-      queue_.erase(q);
+    auto lock = queue_.Locked();
+    auto& queue = queue_.Queue(lock);
+    if (auto q = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.path == path; });
+        q != queue.end()) {
+      queue.erase(q);
       return false;
     }
-    changed_.wait(lock, [&] { return current_ != path; });
+    queue_.Wait(lock, [&] { return !Running(lock, path); });
     auto it = done_.find(path);
     if (it == done_.end()) return false;
     out = std::move(it->second);
@@ -279,30 +264,20 @@ class Prefetcher {
   }
 
  private:
-  void Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      current_ = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      Result r;
-      r.pcm = DecodeAudioFile(current_, r.why);
-      lock.lock();
-      done_[current_] = std::move(r);
-      current_.clear();
-      changed_.notify_all();
-    }
+  struct Job {
+    std::string path;
+    Result result;
+  };
+
+  bool Running(WorkerQueue<Job>::Lock& lock, const std::string& path) {
+    auto& running = queue_.Running(lock);
+    return std::any_of(running.begin(), running.end(), [&](const Job* j) { return j->path == path; });
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> queue_;
-  std::map<std::string, Result> done_;
-  std::string current_;
-  std::thread thread_;
-  bool stop_ = false;
+  std::map<std::string, Result> done_;  // guarded by the queue's lock
+  // Last, so its thread stops before the results it hands over go.
+  WorkerQueue<Job> queue_{1, [](Job& j) { j.result.pcm = DecodeAudioFile(j.path, j.result.why); },
+                          [this](Job&& j) { done_[j.path] = std::move(j.result); }};
 };
 
 Prefetcher& Ahead() {

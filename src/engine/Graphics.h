@@ -3,7 +3,7 @@
 // by sorting order (ties in creation order) and draws them through the camera, batching
 // renderers that share state into one draw call.
 //
-// Sprites and text share one shader (Graphics.cpp). Vertices come in two streams: position
+// Sprites and text share one shader (GraphicsGl.cpp). Vertices come in two streams: position
 // (world), uv and colour RGBA8 for every vertex, 20 bytes; outline RGBA8 and params (outline
 // width, anti-alias width, mode and texture slot, softness), 20 bytes more, only in a draw
 // that holds text or a second texture. A draw samples up to two textures, each vertex naming

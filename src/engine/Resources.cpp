@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <thread>
 
 #include <stb_image.h>
 
 #include "engine/BrowserImages.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/PageDecoder.h"
 
 namespace eng {
 
@@ -56,154 +53,11 @@ State& S() {
   return s;
 }
 
-// Decodes atlas pages on worker threads; Pump hands the pixels to their textures on the
-// main thread, at the start of a frame. Without workers (the web build has no threads) Pump
-// decodes them itself, one a call, so a screen's pages spread over the frames behind the fade
-// instead of freezing one frame for all of them.
 // What one frame hands the GPU of a page: a quarter of a big page.
 constexpr size_t kUploadBytes = size_t(4) << 20;
 
-class Decoder {
- public:
-  ~Decoder() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-
-  void Add(std::weak_ptr<Texture> tex, std::string path) {
-    {
-      std::lock_guard lock(mutex_);
-      if (workers_ && threads_.empty())
-        for (int i = 0; i < Workers; i++) threads_.emplace_back([this] { Work(); });
-      jobs_.push_back({std::move(tex), std::move(path), {}, {}});
-    }
-    pending_++;
-    wake_.notify_one();
-  }
-
-  // One page a call: uploading a whole page is the slow part of showing it, and spread over
-  // frames behind a fade it stalls none of them for long.
-  void Pump(bool upload, size_t partBytes) {
-    // A page part way up goes on first; it counts as pending until it is all there.
-    if (uploadingCounted_) {
-      auto t = uploading_.lock();
-      if (t && upload && !t->UploadPart(partBytes)) return;
-      uploading_.reset();
-      uploadingCounted_ = false;
-      pending_--;
-      return;
-    }
-    if (!HasWorkers()) DecodeOne();
-    Job j;
-    {
-      std::lock_guard lock(mutex_);
-      if (done_.empty()) return;
-      j = std::move(done_.front());
-      done_.pop_front();
-    }
-    wake_.notify_one();
-    if (auto t = j.tex.lock()) {
-      // A page that does not decode stays empty: its sprites draw nothing, and it is named.
-      if (j.pixels.empty() && t->IsPending()) Resources::NoteMissing(j.path + " (unreadable: " + j.why + ")");
-      t->Fill(std::move(j.pixels));
-      if (upload && !t->UploadPart(partBytes)) {
-        uploading_ = t;
-        uploadingCounted_ = true;
-        return;
-      }
-    }
-    pending_--;
-  }
-
-  int Pending() const { return pending_; }
-
-  bool HasWorkers() {
-    std::lock_guard lock(mutex_);
-    return workers_;
-  }
-  void SetWorkers(bool on) {
-    {
-      std::lock_guard lock(mutex_);
-      workers_ = on;
-    }
-    wake_.notify_all();
-  }
-
- private:
-  static constexpr int Workers = 2;
-  static constexpr int MaxAhead = 2;  // pages decoded or decoding, not yet handed over
-  struct Job {
-    std::weak_ptr<Texture> tex;
-    std::string path;
-    std::vector<uint8_t> pixels;
-    std::string why;  // when pixels is empty
-  };
-
-  void Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      // Decoded pages wait for the main thread at full size: only a few go ahead of it.
-      wake_.wait(lock, [this] { return stop_ || (workers_ && !jobs_.empty() && Ahead() < MaxAhead); });
-      if (stop_) return;
-      Job job = std::move(jobs_.front());
-      jobs_.pop_front();
-      busy_++;
-      lock.unlock();
-      Decode(job);
-      lock.lock();
-      busy_--;
-      done_.push_back(std::move(job));
-    }
-  }
-
-  int Ahead() const { return busy_ + int(done_.size()); }
-
-  static void Decode(Job& job) {
-    // A texture nobody holds any more is not worth decoding.
-    if (!job.tex.expired()) {
-      int w = 0, h = 0;
-      job.pixels = Texture::Decode(job.path, w, h, &job.why);
-    }
-  }
-
-  // On the main thread: the next page, unless one is already waiting to be handed over.
-  void DecodeOne() {
-    Job job;
-    {
-      std::lock_guard lock(mutex_);
-      if (jobs_.empty() || !done_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    // One already decoded on demand (a pixel asked of it) needs no second decode.
-    if (auto t = job.tex.lock(); t && t->IsPending()) Decode(job);
-    std::lock_guard lock(mutex_);
-    done_.push_back(std::move(job));
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::deque<Job> done_;
-  std::vector<std::thread> threads_;
-  int busy_ = 0;  // pages being decoded on a worker
-  bool stop_ = false;
-#if defined(__EMSCRIPTEN__)
-  bool workers_ = false;
-#else
-  bool workers_ = true;
-#endif
-  int pending_ = 0;                   // main thread only
-  std::weak_ptr<Texture> uploading_;  // main thread only
-  bool uploadingCounted_ = false;     // `uploading_` still counts in pending_
-};
-
-Decoder& D() {
-  static Decoder d;
+PageDecoder& D() {
+  static PageDecoder d;
   return d;
 }
 

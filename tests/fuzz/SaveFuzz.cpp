@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Core/Save.h"
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 

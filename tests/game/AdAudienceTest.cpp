@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Core/AdBtn.h"
 #include "Core/Ads.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
-#include "Level/Stickers.h"
+#include "Core/GameGo.h"
+#include "Core/Stickers.h"
 #include "SaveFixture.h"
 #include "ScriptedAdSdk.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Core/AdBtn.h"
 #include "Core/Ads.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Toast.h"
 #include "SaveFixture.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
 #include "engine/Camera.h"
 #include "engine/Resources.h"

@@ -13,6 +13,7 @@
 #include "Core/Ads.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Core/GameGo.h"
 #include "Core/Toast.h"
 #include "SaveFixture.h"
 #include "ScriptedAdSdk.h"

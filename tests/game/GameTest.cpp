@@ -10,6 +10,7 @@
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Core/GameGo.h"
 #include "Core/Save.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Level/Food.h"
 #include "UI/HintHand.h"
 #include "engine/Resources.h"
 

@@ -24,6 +24,7 @@
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Game.h"
+#include "Core/GameGo.h"
 #include "Core/Pointer.h"
 #include "Core/Sfx.h"
 #include "Level/Data.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "Core/Stickers.h"
 #include "Level/Data.h"
-#include "Level/Stickers.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;

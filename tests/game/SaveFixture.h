@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Core/Save.h"
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 

@@ -99,11 +99,16 @@ struct GenCtx {
 
 using Generator = std::function<GenOut(const GenCtx&)>;
 
+struct Col;
+// A generator's colour argument `name` ("#rrggbb"), or `fallback` when it has none.
+Col ColArg(const GenCtx& c, const char* name, Col fallback);
+
 // All generators by name ("panel", "box", "mascot", ...). Each file of generators adds its own.
 const std::map<std::string, Generator>& Generators();
 void AddUiGenerators(std::map<std::string, Generator>& g);
 void AddFoodGenerators(std::map<std::string, Generator>& g);
 void AddPropGenerators(std::map<std::string, Generator>& g);
+void AddMiniGameGenerators(std::map<std::string, Generator>& g);
 void AddBoxGenerators(std::map<std::string, Generator>& g);
 void AddCharacterGenerators(std::map<std::string, Generator>& g);
 void AddSceneGenerators(std::map<std::string, Generator>& g);

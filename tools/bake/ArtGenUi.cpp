@@ -14,11 +14,6 @@ namespace {
 
 using namespace shape;
 
-Col ColArg(const GenCtx& c, const char* name, Col fallback) {
-  std::string s = c.Str(name, "");
-  return s.empty() ? fallback : Col::Hex(s.c_str());
-}
-
 // Path data in a unit box mapped onto pixels: (ux, uy) -> (cx + ux * s, cy + uy * s).
 struct Unit {
   double cx, cy, s;

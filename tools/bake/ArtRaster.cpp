@@ -31,12 +31,18 @@ const std::map<std::string, Generator>& Generators() {
     AddUiGenerators(g);
     AddFoodGenerators(g);
     AddPropGenerators(g);
+    AddMiniGameGenerators(g);
     AddBoxGenerators(g);
     AddCharacterGenerators(g);
     AddSceneGenerators(g);
     return g;
   }();
   return all;
+}
+
+Col ColArg(const GenCtx& c, const char* name, Col fallback) {
+  std::string s = c.Str(name, "");
+  return s.empty() ? fallback : Col::Hex(s.c_str());
 }
 
 namespace {

@@ -46,6 +46,8 @@ inline const Col White{1, 1, 1}, Pink{1, 0.56, 0.78}, Rose{1, 0.42, 0.6}, Red{0.
     Blue{0.3, 0.6, 0.98}, Navy{0.28, 0.32, 0.7}, Teal{0.2, 0.72, 0.74}, Green{0.42, 0.78, 0.3},
     Leaf{0.3, 0.66, 0.25}, Brown{0.7, 0.45, 0.28}, Wood{0.86, 0.62, 0.38}, Tan{0.96, 0.8, 0.56},
     Lilac{0.8, 0.7, 1}, Lavender{0.9, 0.86, 0.98}, Grey{0.72, 0.7, 0.78}, Skin{1, 0.84, 0.7};
+// The faint see-through body of glass parts, its alpha above the sprite masks' cutoff.
+inline const Col Glass{0.88, 0.95, 1, 0.32};
 }  // namespace pal
 
 // Path makers (SVG path data).

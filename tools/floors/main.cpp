@@ -42,7 +42,7 @@ std::optional<std::string> RoomOf(const std::string& path) {
 
 // Resolves a quoted include as the compiler would: beside the file, then under src/ and src/game.
 std::optional<std::string> Resolve(const fs::path& root, const std::string& from, const std::string& header) {
-  for (fs::path base : {fs::path(from).parent_path(), fs::path(), fs::path("game")}) {
+  for (const fs::path& base : {fs::path(from).parent_path(), fs::path(), fs::path("game")}) {
     fs::path candidate = (base / header).lexically_normal();
     if (fs::is_regular_file(root / candidate)) return candidate.generic_string();
   }
@@ -151,7 +151,12 @@ int main(int argc, char** argv) {
     std::printf("floors: %d include(s) break the floors\n", faults);
     return 1;
   }
+  std::set<std::string> rooms;
+  for (const auto& [from, targets] : arrows) {
+    rooms.insert(from);
+    rooms.insert(targets.begin(), targets.end());
+  }
   std::printf("floors: %zu includes, %zu rooms, no include breaks the floors\n", includes.size(),
-              arrows.size());
+              rooms.size());
   return 0;
 }

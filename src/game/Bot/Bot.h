@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Autoplay.h"
 #include "Core/Engine.h"
 #include "Core/Game.h"
 #include "Level/Food.h"
@@ -23,9 +24,11 @@ class LevelScreen;
 
 class Bot : public Component {
  public:
-  // Configuration and state of the run (static: the game reads them from anywhere).
-  static inline bool Active = false;     // the bot was started
-  static inline bool Fast = false;       // shorter waits, time scale 2.5, shorter drags
+  // Configuration and state of the run (static: the game reads them from anywhere). Whether
+  // it runs and plays fast stand on the ground (Autoplay), where the screens read them.
+  static inline bool& Active = Autoplay::active;  // the bot was started
+  static inline bool& Fast = Autoplay::fast;      // shorter waits, time scale 2.5, shorter drags
+
   static inline int From = 1;            // first level to play
   static inline int To = 16;             // last level to play
   static inline bool Shots = true;       // take screenshots

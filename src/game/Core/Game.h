@@ -3,6 +3,10 @@
 // camera. It configures the device at start-up, owns the full-screen fader, shows exactly
 // one View at a time and switches between them with a fade, drives the current view once
 // per frame, routes the back key, and saves on pause and quit.
+//
+// Every floor of the game sees this face of it: the view base, Go, Busy and the shell's
+// settings. Its start-up, switch and frame (the composition root, which knows every screen,
+// the UI layer and the bot) are the app's, in App/Game.cpp.
 
 #include <functional>
 #include <optional>
@@ -44,17 +48,10 @@ class Game : public Component {
 
   // Shows a new screen of type T; refused (null) while a switch runs. `setup` runs on the
   // new view before it builds. The switch's first step runs at once, so Busy is true on return.
+  // T may be only declared here: the body is in Core/GameGo.h, made once for each screen of
+  // the app in App/Navigation.cpp, so a floor can go to a screen that stands above it.
   template <class T>
-  static T* Go(bool fade = true, std::function<void(T*)> setup = {}) {
-    Game* g = I();
-    if (!g || g->busy) return nullptr;
-    Node* n = Node::Create(TypeName<T>());
-    T* view = n->Add<T>();
-    view->SetEnabled(false);
-    if (setup) setup(view);
-    g->StartSeq(g->Switch(view, fade));
-    return view;
-  }
+  static T* Go(bool fade = true, std::function<void(T*)> setup = {});
 
   Seq Switch(View* next, bool fade);
   Seq FadeTo(float a, float t);

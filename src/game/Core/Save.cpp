@@ -13,7 +13,7 @@
 #include <unordered_set>
 
 #include "Core/Engine.h"
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 #include "engine/Prefs.h"
 
 using eng::Prefs;

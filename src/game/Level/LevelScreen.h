@@ -30,6 +30,9 @@ struct ItemEntry {
 class LevelScreen : public View {
  public:
   static inline Ref<Food> Dragging;  // the piece being dragged
+  // Makes the step of one tray. The trays stand a floor above the level screen, so the app
+  // hands their factory in (Mechanics::Make) when the game starts.
+  static inline std::function<std::unique_ptr<Step>(const TrayDef&)> TrayFactory;
 
   int level = 1;
   LevelDef def;
@@ -79,6 +82,8 @@ class LevelScreen : public View {
   void PipDone();
   Seq Flow();
   Seq RunStep(std::unique_ptr<Step> s);
+  // The step of tray t from TrayFactory; none (logged) when no factory was handed in.
+  static std::unique_ptr<Step> MakeTray(const TrayDef& t);
 
   // Hints and the bot
   void ShowHint();

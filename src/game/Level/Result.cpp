@@ -1,14 +1,10 @@
 #include "Level/Result.h"
 
-#include "Screens/MapScreen.h"
-#include "Screens/MiniGames/MiniGameScreen.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <string>
 
-#include "Core/AdBtn.h"
 #include "Core/Ads.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
@@ -18,11 +14,16 @@
 #include "Core/Haptic.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
+#include "Core/Stickers.h"
 #include "Core/Tw.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
-#include "Level/Stickers.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
+
+// Screens a floor above the level, reached by name: the app makes their Game::Go.
+class MapScreen;
+class MiniGameScreen;
 
 namespace {
 
@@ -373,7 +374,9 @@ Seq Result::Hop(Node* t) {
 void Result::Next(int level) {
   Leave(level, [level] {
     if (OpenNext) return OpenNext(level);
-    Game::Go<MiniGameScreen>(true, [level](MiniGameScreen* m) { m->after = level; });
+    // The mini-game screen takes the level it follows from PlayingLevel.
+    Game::PlayingLevel = level;
+    Game::Go<MiniGameScreen>(true);
   });
 }
 

@@ -9,10 +9,10 @@
 #include "Core/Fx.h"
 #include "Core/Haptic.h"
 #include "Core/Sfx.h"
+#include "Core/Stickers.h"
 #include "Core/Tw.h"
 #include "Level/Box.h"
 #include "Level/LevelScreen.h"
-#include "Level/Stickers.h"
 #include "UI/Btn.h"
 #include "engine/Renderer.h"
 

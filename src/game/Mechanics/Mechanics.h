@@ -1,6 +1,6 @@
 #pragma once
 // Mechanics: the tray factory, which turns one tray of a level's recipe into the step that
-// brings its food to the player, and the list shuffle the trays and mini-games share.
+// brings its food to the player, and the list shuffle the trays use.
 // DragTray: the plain serving tray below the box, whose pieces the player drags into their
 // compartments. It serves the Drag, Mixed and Count mechanics and is the base of the trays
 // that only change the pieces (Items), what happens once they are out (Setup) or the run.
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/Engine.h"
+#include "Core/Shuffle.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
 #include "Level/Step.h"
@@ -20,18 +21,10 @@ class Mechanics {
   // The tray step for t.mech, with its `t` set.
   static std::unique_ptr<Step> Make(const TrayDef& t);
 
-  // Shuffles `l` in place (Fisher-Yates from the end, every permutation equally likely) and
-  // returns it. Lists of 0 or 1 element are left as they are.
+  // The shared list shuffle (Core/Shuffle.h), under the name the trays know it by.
   template <class List>
   static List& Shuffle(List& l) {
-    int n = int(l.size());
-    while (n >= 2) {
-      int k = Random::Range(0, n);
-      n--;
-      using std::swap;
-      swap(l[n], l[k]);
-    }
-    return l;
+    return ::Shuffle(l);
   }
 };
 

@@ -4,18 +4,18 @@
 #include <cassert>
 #include <string>
 
-#include "Core/AdBtn.h"
 #include "Core/Fit.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
+#include "Core/Stickers.h"
 #include "Core/Tw.h"
 #include "Level/Box.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
 #include "Level/Steps.h"
-#include "Level/Stickers.h"
 #include "Screens/LoadingScreen.h"
 #include "Screens/MenuScreen.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Bot/Bot.h"
 #include "Core/Ads.h"
+#include "Core/Autoplay.h"
 #include "Core/Fit.h"
 #include "Core/FrameAnim.h"
 #include "Core/Sfx.h"
@@ -18,7 +18,7 @@
 namespace {
 
 // The autoplay bot in fast mode: a short stay and no medium rectangle.
-bool FastBot() { return Bot::Active && Bot::Fast; }
+bool FastBot() { return Autoplay::active && Autoplay::fast; }
 
 }  // namespace
 

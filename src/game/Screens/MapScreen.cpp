@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "Core/AdBtn.h"
 #include "Core/Fit.h"
 #include "Core/Fx.h"
 #include "Core/Haptic.h"
@@ -15,6 +14,7 @@
 #include "Level/LevelScreen.h"
 #include "Screens/AlbumScreen.h"
 #include "Screens/MenuScreen.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 

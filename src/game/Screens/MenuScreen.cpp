@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "Bot/Bot.h"
 #include "BuildConfig.h"
+#include "Core/Autoplay.h"
 #include "Core/Fit.h"
 #include "Core/FrameAnim.h"
 #include "Core/Fx.h"
@@ -220,7 +220,7 @@ Seq MenuScreen::Daily() {
   // day's gift would be spent. The next visit grants it instead.
   if (Game::Busy()) co_return;
   std::optional<std::string> id = Save::DailySticker();
-  if (!id || Bot::Active) co_return;
+  if (!id || Autoplay::active) co_return;
 
   Popup* p = Popup::Open("GIFT!", 6.4f, 6.4f, {}, 0.5f);
   SpriteRenderer* sticker = p->Sprite(*id, {0, 0.6f, 0}, 2.8f, 6);

@@ -38,8 +38,8 @@ SpriteRenderer* Dot(Node* parent, const std::string& name, float width, Color c,
   return r;
 }
 
-bool MovesToB(Food::K k) { return k == Food::K::Drag || k == Food::K::Swipe || k == Food::K::DragHold; }
-bool ShowsPath(Food::K k) { return k == Food::K::Drag || k == Food::K::DragHold; }
+bool MovesToB(ActKind k) { return k == ActKind::Drag || k == ActKind::Swipe || k == ActKind::DragHold; }
+bool ShowsPath(ActKind k) { return k == ActKind::Drag || k == ActKind::DragHold; }
 
 }  // namespace
 
@@ -151,14 +151,14 @@ Seq HintHand::Loop(BotAct first) {
 
 Seq HintHand::Demonstrate(BotAct act, Vec3 start, Vec3 end) {
   switch (act.kind) {
-    case Food::K::Hold:
+    case ActKind::Hold:
       Press(true);
       co_await Wait(eng::Clamp(act.time, 0.8f, 1.4f));
       Press(false);
       co_await Wait(0.2f);
       break;
 
-    case Food::K::Swipe:
+    case ActKind::Swipe:
       Press(true);
       for (int pass = 0; pass < 3; pass++) {
         co_await MoveHand(start, end, 0.32f);
@@ -167,12 +167,12 @@ Seq HintHand::Demonstrate(BotAct act, Vec3 start, Vec3 end) {
       Press(false);
       break;
 
-    case Food::K::Drag:
-    case Food::K::DragHold:
+    case ActKind::Drag:
+    case ActKind::DragHold:
       Press(true);
       co_await Wait(0.18f);
       co_await MoveHand(start, end, 0.85f, true);
-      if (act.kind == Food::K::DragHold) co_await Wiggle(end, 0.9f);
+      if (act.kind == ActKind::DragHold) co_await Wiggle(end, 0.9f);
       Press(false);
       co_await Wait(0.15f);
       break;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Core/Art.h"
-#include "Level/Food.h"
+#include "Core/BotAct.h"
 
 class HintHand : public Component {
  public:

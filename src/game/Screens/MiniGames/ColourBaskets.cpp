@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "Core/Pointer.h"
 #include "Core/Sfx.h"
+#include "Core/Shuffle.h"
 #include "Core/Tw.h"
-#include "Mechanics/Mechanics.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ void ColourBaskets::Setup() {
   }
 
   std::array<Entry, I.size()> order = I;
-  Mechanics::Shuffle(order);
+  Shuffle(order);
   for (int k = 0; k < int(order.size()); k++) {
     Vec3 p{float(k % 3 - 1) * FoodGap, Mid() + 2.2f - float(k / 3) * RowGap, 0};
     SpriteRenderer* f = Spr(order[size_t(k)].sprite, p, FoodW, FoodOrder);
@@ -64,40 +63,23 @@ int ColourBaskets::BasketOf(const SpriteRenderer* f) const {
 }
 
 void ColourBaskets::Tick() {
-  Drag();
+  DragItems(items, PickRadius, [this](SpriteRenderer* f) { return Drop(f); });
   for (auto& [food, badge] : badges)
     if (SpriteRenderer* f = Live(food); f && badge) badge->sortingOrder = f->sortingOrder + 1;
 }
 
-void ColourBaskets::Drag() {
-  if (!Live(dragging)) {
-    dragging = nullptr;
-    if (!TryPick(items, PickRadius)) return;
-  }
-  if (Pointer::Down())
-    DragFollow();
-  else
-    Drop();
-}
-
-void ColourBaskets::Drop() {
-  SpriteRenderer* f = Live(dragging);
+bool ColourBaskets::Drop(SpriteRenderer* f) {
   int k = BasketOf(f);
   SpriteRenderer* own = k < 0 ? nullptr : Live(baskets[size_t(k)]);
-  if (!own) {
-    DragReturn();
-    return;
-  }
+  if (!own) return false;
   Vec3 home = At(own);
   float ownScale = Art::ScaleFor(own->sprite, BasketW);
   if ((At(f).XY() - home.XY()).Length() > DropRadius) {
     Sfx::Play("nope", 0.6f);
     Tw::Punch(own->node, ownScale, 0.12f, 0.4f);
-    DragReturn();
-    return;
+    return false;
   }
 
-  dragging = nullptr;
   std::erase(items, Ref<SpriteRenderer>(f));
   f->sortingOrder = SortedOrder;
   Tw::KillTarget(f->node);
@@ -108,6 +90,7 @@ void ColourBaskets::Drop() {
   for (auto& [food, badge] : badges)
     if (food.Get() == f && badge) Tw::Fade(badge.Get(), 0, 0.2f);
   Score(home, "snap", 0.06f);
+  return true;
 }
 
 BotAct ColourBaskets::Bot() {

@@ -44,9 +44,8 @@ class ColourBaskets : public MiniGame {
   int BasketOf(const SpriteRenderer* f) const;
 
  private:
-  void Drag();
-  // The dragged food, let go: sorted when it is over its own basket, else sent back.
-  void Drop();
+  // The dragged food, let go: sorted when it is over its own basket (true), else it goes back.
+  bool Drop(SpriteRenderer* f);
   // Badge `basket`'s shape on `on`, `offset` from its centre and `width` wide (world units).
   SpriteRenderer* Badge(SpriteRenderer* on, int basket, Vec3 offset, float width, int order);
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Core/Fx.h"
-#include "Core/Pointer.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
 
@@ -30,26 +29,14 @@ void FeedMascot::Setup() {
 }
 
 void FeedMascot::Tick() {
-  if (!Live(dragging)) {
-    dragging = nullptr;
-    if (!TryPick(foods, PickRadius)) return;
-  }
-  if (Pointer::Down())
-    DragFollow();
-  else
-    Drop();
+  DragItems(foods, PickRadius, [this](SpriteRenderer* s) { return Drop(s); });
 }
 
-void FeedMascot::Drop() {
-  SpriteRenderer* s = Live(dragging);
+bool FeedMascot::Drop(SpriteRenderer* s) {
   Vec3 mouth = At(m);
-  if ((At(s).XY() - mouth.XY()).Length() > EatRadius) {
-    DragReturn();
-    return;
-  }
+  if ((At(s).XY() - mouth.XY()).Length() > EatRadius) return false;
 
   // Eaten: it darts into the mascot, shrinking away, and is gone.
-  dragging = nullptr;
   std::erase(foods, Ref<SpriteRenderer>(s));
   Tw::KillTarget(s->node);
   Tw::Move(s->node, mouth, 0.15f, Ease::OutQuad);
@@ -61,6 +48,7 @@ void FeedMascot::Drop() {
   Fx::Hearts(mouth + Vec3{0, 1, 0}, 3, 200);
   Score(mouth, "place_soft", 0.05f);
   Sfx::Play("giggle", 0.5f);
+  return true;
 }
 
 BotAct FeedMascot::Bot() {

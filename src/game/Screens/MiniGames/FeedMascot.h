@@ -22,6 +22,7 @@ class FeedMascot : public MiniGame {
   std::vector<std::string> Sprites() const override;
 
  private:
-  // The dragged snack, let go: eaten when it is near enough to the mascot, else sent back.
-  void Drop();
+  // The dragged snack, let go: eaten when it is near enough to the mascot (true), else it
+  // goes back.
+  bool Drop(SpriteRenderer* s);
 };

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "Core/Shuffle.h"
 #include "Core/Tw.h"
-#include "Mechanics/Mechanics.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int FoundOrder = 70;
 void HiddenSnacks::Setup() {
   goal = 5;
   std::array<Vec3, 6> places = Places;
-  Mechanics::Shuffle(places);
+  Shuffle(places);
   float mid = Mid();
   for (int i = 0; i < int(F.size()); i++) {
     SpriteRenderer* s = Spr(F[i], places[i] + Vec3{0, mid, 0}, SnackW, 30);

@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "Screens/MiniGames/MiniGame.h"
+#include "Screens/MiniGames/SlideDrop.h"
 
-class IceCreamTower : public MiniGame {
+class IceCreamTower : public SlideDrop {
  public:
   static constexpr std::array<const char*, 3> S2{"mg_scoop_pink", "mg_scoop_mint", "mg_scoop_vanilla"};
   static constexpr float Slide = 2.8f;  // units per second
@@ -17,21 +17,17 @@ class IceCreamTower : public MiniGame {
   static constexpr float Layer = 1.15f;
 
   SpriteRenderer* cone = nullptr;
-  SpriteRenderer* moving = nullptr;  // the sliding (or dropping) scoop, or none
-  float dir = 1;                     // sliding direction, +1 or -1
-  int n = 0;                         // scoops dropped so far
-  bool dropping = false;             // a drop is under way
+  int n = 0;  // scoops dropped so far
 
+  IceCreamTower();
   void Setup() override;
-  void Tick() override;
-  // Tap while the scoop passes over the cone.
-  BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
 
   // The next scoop, sliding in from the left.
   void NewOne();
 
  private:
-  // The dropped scoop has landed on the tower.
-  void Landed(SpriteRenderer* s, Vec3 at);
+  // Wherever it was let go, the scoop lands centred on the tower.
+  Vec3 DropTo(Vec3 p) override;
+  void Landed(SpriteRenderer* s, Vec3 at) override;
 };

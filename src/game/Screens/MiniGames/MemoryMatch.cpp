@@ -6,9 +6,9 @@
 #include "Core/Fx.h"
 #include "Core/Pointer.h"
 #include "Core/Sfx.h"
+#include "Core/Shuffle.h"
 #include "Core/Tw.h"
 #include "Level/Box.h"
-#include "Mechanics/Mechanics.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
 
 namespace {
@@ -28,7 +28,7 @@ constexpr float Sliver = 0.02f;
 void MemoryMatch::Setup() {
   goal = 3;
   std::array<const char*, 6> foods = Foods;
-  Mechanics::Shuffle(foods);
+  Shuffle(foods);
 
   float mid = Mid();
   cards.reserve(foods.size());

@@ -129,3 +129,18 @@ void MiniGame::DragReturn() {
   Tw::Scale(r->node, dragScale, 0.2f, Ease::OutQuad);
   returning.push_back({r, dragHome, dragScale, Time::time + ReturnTime});
 }
+
+void MiniGame::DragItems(const Items& items, float radius, const std::function<bool(SpriteRenderer*)>& drop) {
+  if (!Live(dragging)) {
+    dragging = nullptr;
+    if (!TryPick(items, radius)) return;
+  }
+  if (Pointer::Down()) {
+    DragFollow();
+    return;
+  }
+  if (drop(Live(dragging)))
+    dragging = nullptr;
+  else
+    DragReturn();
+}

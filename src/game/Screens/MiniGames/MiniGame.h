@@ -9,6 +9,7 @@
 // the pointer with. Item lists hold Refs, so an item destroyed elsewhere simply stops counting.
 
 #include <cassert>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ class MiniGame {
   // picked again before it is back keeps that home and scale, so quick re-grabs neither
   // strand it mid-flight nor make it grow.
   void DragReturn();
+  // One frame of a drag-and-drop game: picks one of `items` as TryPick does, makes it trail
+  // the finger while held, and when it is let go asks `drop` whether it was taken. Taken, the
+  // drag ends there (what happens to the item is `drop`'s); not taken, it goes home
+  // (DragReturn).
+  void DragItems(const Items& items, float radius, const std::function<bool(SpriteRenderer*)>& drop);
 
   // A uniformly random element of `l`, which must not be empty.
   template <class List>

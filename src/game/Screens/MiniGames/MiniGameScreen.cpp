@@ -6,7 +6,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "Core/AdBtn.h"
 #include "Core/Ads.h"
 #include "Core/Art.h"
 #include "Core/Fit.h"
@@ -15,10 +14,10 @@
 #include "Core/Pointer.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
+#include "Core/Stickers.h"
 #include "Core/Tw.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
-#include "Level/Stickers.h"
 #include "Screens/LoadingScreen.h"
 #include "Screens/MapScreen.h"
 #include "Screens/MiniGames/BalloonParty.h"
@@ -37,6 +36,7 @@
 #include "Screens/MiniGames/PizzaToppings.h"
 #include "Screens/MiniGames/PopcornPop.h"
 #include "Screens/MiniGames/Smoothie.h"
+#include "UI/AdBtn.h"
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
 #include "UI/Popup.h"

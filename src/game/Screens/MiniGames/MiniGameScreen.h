@@ -39,7 +39,7 @@ class MiniGameScreen : public View {
   static inline MiniGameScreen* Cur = nullptr;
 
   // State
-  int after = 1;                     // the level just finished; set by the opener before Build
+  int after = Game::PlayingLevel;    // the level just finished; the opener may set it before Build
   std::unique_ptr<MiniGame> game;    // the running mini-game
   bool finished = false;             // the reward has begun: no more ticks, the bot waits
   Node* hudT = nullptr;              // the HUD group at the top

@@ -1,8 +1,5 @@
 #include "Screens/MiniGames/PancakeStack.h"
 
-#include <cmath>
-
-#include "Core/Pointer.h"
 #include "Core/Tw.h"
 
 namespace {
@@ -19,6 +16,8 @@ constexpr float BotWindow = 0.6f;
 
 }  // namespace
 
+PancakeStack::PancakeStack() : SlideDrop({Slide, Turn, DropTime, BotWindow}) {}
+
 void PancakeStack::Setup() {
   goal = 6;
   baseY = PlayBot() + BaseUp;
@@ -28,38 +27,16 @@ void PancakeStack::Setup() {
 }
 
 void PancakeStack::NewOne() {
-  moving = Spr("mg_pancake", {StartX, PlayTop() - Below, 0}, PancakeW, Order + int(stack.size()));
-  dropping = false;
+  SlideIn(Spr("mg_pancake", {StartX, PlayTop() - Below, 0}, PancakeW, Order + int(stack.size())));
 }
 
-void PancakeStack::Tick() {
-  if (dropping || !moving) return;
-
-  Vec3 p = moving->node->LocalPosition();
-  p.x += dir * Slide * Time::dt;
-  if (std::abs(p.x) > Turn) dir = -dir;
-  moving->node->SetLocalPosition(p);
-
-  if (!Pointer::Pressed()) return;
-  dropping = true;
-  Vec3 at{Keep * p.x, baseY + Layer * float(stack.size()), 0};
-  Ref<SpriteRenderer> pancake = moving;
-  Tw::MoveLocal(moving->node, at, DropTime, Ease::InQuad).OnDone([this, pancake, at] {
-    if (SpriteRenderer* r = Live(pancake)) Landed(r, at);
-  });
-}
+Vec3 PancakeStack::DropTo(Vec3 p) { return {Keep * p.x, baseY + Layer * float(stack.size()), 0}; }
 
 void PancakeStack::Landed(SpriteRenderer* p, Vec3 at) {
   stack.push_back(p);
-  moving = nullptr;
   Tw::Squash(p->node, p->node->LocalScale().x, 0.25f, 0.3f);
   Score(at, "plop", 0.05f);
   if (count < goal) NewOne();
-}
-
-BotAct PancakeStack::Bot() {
-  if (!moving || dropping || std::abs(moving->node->LocalPosition().x) >= BotWindow) return BotAct::Wait();
-  return BotAct::Tap({});
 }
 
 std::vector<std::string> PancakeStack::Sprites() const { return {"plate", "mg_pancake"}; }

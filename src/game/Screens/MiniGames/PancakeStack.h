@@ -5,31 +5,26 @@
 
 #include <vector>
 
-#include "Screens/MiniGames/MiniGame.h"
+#include "Screens/MiniGames/SlideDrop.h"
 
-class PancakeStack : public MiniGame {
+class PancakeStack : public SlideDrop {
  public:
   static constexpr float Slide = 3.2f;   // units per second
   static constexpr float Turn = 3.8f;    // the slide turns beyond ±Turn
   static constexpr float Keep = 0.4f;    // of its offset from the middle a drop keeps
   static constexpr float Layer = 0.45f;  // height of one pancake on the stack
 
-  SpriteRenderer* moving = nullptr;  // the sliding (or dropping) pancake, or none
-  float baseY = 0;                   // height of the first pancake on the plate
-  float dir = 1;                     // sliding direction, +1 or -1
-  Items stack;                       // the landed pancakes, bottom first
-  bool dropping = false;             // a drop is under way
+  float baseY = 0;  // height of the first pancake on the plate
+  Items stack;      // the landed pancakes, bottom first
 
+  PancakeStack();
   void Setup() override;
-  void Tick() override;
-  // Tap while the pancake passes over the middle.
-  BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
 
   // The next pancake, sliding in from the left.
   void NewOne();
 
  private:
-  // The dropped pancake has landed on the stack.
-  void Landed(SpriteRenderer* p, Vec3 at);
+  Vec3 DropTo(Vec3 p) override;
+  void Landed(SpriteRenderer* p, Vec3 at) override;
 };

@@ -45,25 +45,13 @@ void Smoothie::Tick() {
 }
 
 void Smoothie::Fill() {
-  if (!Live(dragging)) {
-    dragging = nullptr;
-    if (!TryPick(fruit, PickRadius)) return;
-  }
-  if (Pointer::Down())
-    DragFollow();
-  else
-    Drop();
+  DragItems(fruit, PickRadius, [this](SpriteRenderer* f) { return Drop(f); });
 }
 
-void Smoothie::Drop() {
-  SpriteRenderer* f = Live(dragging);
+bool Smoothie::Drop(SpriteRenderer* f) {
   Vec3 jar = At(blender);
-  if ((At(f).XY() - jar.XY()).Length() > DropRadius) {
-    DragReturn();
-    return;
-  }
+  if ((At(f).XY() - jar.XY()).Length() > DropRadius) return false;
 
-  dragging = nullptr;
   std::erase(fruit, Ref<SpriteRenderer>(f));
   inJar++;
   Tw::KillTarget(f->node);
@@ -84,6 +72,7 @@ void Smoothie::Drop() {
   bit->node->SetLocalScale(0);
   Tw::Scale(bit->node, full, 0.25f, Ease::OutBack).Delay(0.15f);
   bits.push_back(bit);
+  return true;
 }
 
 void Smoothie::Blend() {

@@ -31,6 +31,7 @@ class Smoothie : public MiniGame {
  private:
   void Fill();
   void Blend();
-  // The dragged fruit, let go: into the jar when it is over the blender, else sent back.
-  void Drop();
+  // The dragged fruit, let go: into the jar when it is over the blender (true), else it goes
+  // back.
+  bool Drop(SpriteRenderer* f);
 };

@@ -1,6 +1,5 @@
 #include "Screens/MiniGames/StampGame.h"
 
-#include "Core/Pointer.h"
 #include "Core/Tw.h"
 
 namespace {
@@ -31,23 +30,12 @@ void StampGame::Build(const Look& l, int points) {
 }
 
 void StampGame::Tick() {
-  if (!Live(dragging)) {
-    dragging = nullptr;
-    if (!TryPick(sources, PickRadius)) return;
-  }
-  if (Pointer::Down())
-    DragFollow();
-  else
-    Drop();
+  DragItems(sources, PickRadius, [this](SpriteRenderer* src) { return Drop(src); });
 }
 
-void StampGame::Drop() {
-  SpriteRenderer* src = Live(dragging);
+bool StampGame::Drop(SpriteRenderer* src) {
   Vec3 at = At(src);
-  if ((at.XY() - At(base).XY()).Length() > look.dropRadius) {
-    DragReturn();
-    return;
-  }
+  if ((at.XY() - At(base).XY()).Length() > look.dropRadius) return false;
 
   // The copy is named after the sprite it shows, as Spr names every node.
   float scale = look.stampScale * dragScale;
@@ -60,11 +48,11 @@ void StampGame::Drop() {
   Score(at, look.sound, 0.03f);
 
   // The source is back in the row at once; its lift may still be growing it, so stop that first.
-  dragging = nullptr;
   Tw::KillTarget(src->node);
   src->node->SetPosition(dragHome);
   src->node->SetLocalScale(dragScale);
   src->sortingOrder -= LiftOrder;
+  return true;
 }
 
 BotAct StampGame::Bot() {

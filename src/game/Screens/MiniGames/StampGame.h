@@ -34,8 +34,8 @@ class StampGame : public MiniGame {
   void Build(const Look& look, int points);
 
  private:
-  // The dragged source, let go: stamped when it is over the picture, else sent back.
-  void Drop();
+  // The dragged source, let go: stamped when it is over the picture (true), else it goes back.
+  bool Drop(SpriteRenderer* src);
 
   Look look{};
 };

@@ -1,4 +1,4 @@
-#include "Level/Stickers.h"
+#include "Core/Stickers.h"
 
 #include <algorithm>
 #include <cassert>

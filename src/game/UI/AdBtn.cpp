@@ -1,4 +1,4 @@
-#include "Core/AdBtn.h"
+#include "UI/AdBtn.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,8 +9,8 @@
 #include "Core/Haptic.h"
 #include "Core/Save.h"
 #include "Core/Sfx.h"
+#include "Core/Stickers.h"
 #include "Core/Tw.h"
-#include "Level/Stickers.h"
 #include "UI/Btn.h"
 
 Btn* AdBtn::Make(Node* parent, Vec3 pos, float width, const std::string& text, const std::string& placement,
