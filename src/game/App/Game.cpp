@@ -80,7 +80,7 @@ Seq Game::Switch(View* next, bool fade) {
   Sfx::StopLoops();
   Btn::TopLayer = 0;
   Popup::CloseAll();
-  co_await NextFrame();  // the old screen is really gone now
+  co_await NextFrame();              // the old screen is really gone now
   if (Fit::Holding()) Fit::Setup();  // the new screen lays itself out for the turned shape
   // The loading screen warms the way through the menu to the map; any other screen ends
   // that, so the album or a level does not hold the map's pages.
