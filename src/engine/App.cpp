@@ -316,7 +316,7 @@ void BrowserFrame(void* arg) {
     if (s.opt.fixedStep > 0 && BrowserImages::Waiting()) return;
     App::Frame();
     loop.frames++;
-  } while (s.opt.fixedStep > 0 && emscripten_get_now() - start < 12);
+  } while (s.opt.fixedStep > 0 && s.opt.fixedStepBurst && emscripten_get_now() - start < 12);
 }
 }  // namespace
 

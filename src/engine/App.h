@@ -18,6 +18,9 @@ struct AppOptions {
   std::string title = "Lunch Box";
   bool offscreen = false;  // force the offscreen driver even with a display
   float fixedStep = 0;     // > 0: every frame lasts exactly this many seconds of real time
+  // In a browser, fixed steps run as many a page frame as fit in about 12 ms; false: one a
+  // page frame, so the game moves at the page's pace.
+  bool fixedStepBurst = true;
   // Offscreen, when everything is drawn into a render target of its own: the GL surface's
   // size (0: width x height). The screen keeps width x height; a small surface saves its
   // colour and stencil buffers.

@@ -2,7 +2,8 @@
 // arguments once the resources are unpacked and the save folder is loaded from IndexedDB.
 // Keys: autoplay (the bot's launch extra), seed, frames (run that many, then end), res (WxH: an emulated
 // screen, as the desktop's
-// --res, rendered into a texture and shown letterboxed). A malformed value is logged once and ignored,
+// --res, rendered into a texture and shown letterboxed), pace (real: the bot's fixed steps one a page
+// frame, to watch it play or turn the page mid-screen). A malformed value is logged once and ignored,
 // so the game starts normally; the query never names a file or a command.
 
 #include <emscripten.h>
@@ -45,6 +46,7 @@ std::string Shown(std::string_view v) {
 
 int gExitCode = 0;
 int gFrames = -1;
+bool gPageFramePace = false;
 
 // A whole number, nothing around it.
 template <class T>
@@ -76,6 +78,11 @@ void ApplyLaunchArgument(std::string_view arg) {
       Fit::OverrideRes = eng::Vec2Int{w, h};
     else
       eng::Log::Warning("[Web] res '" + Shown(value) + "' is not WxH in pixels; ignored");
+  } else if (key == "pace") {
+    if (value == "real")
+      gPageFramePace = true;
+    else
+      eng::Log::Warning("[Web] pace '" + Shown(value) + "' is not 'real'; ignored");
   } else if (key == "autoplay") {
     if (PlainLaunchText(value))
       eng::Platform::SetLaunchExtra("autoplay", std::string(value));
@@ -113,6 +120,7 @@ int Start(int argc, char** argv) {
   app.height = EM_ASM_INT({ return Module.canvas.clientHeight || 960; });
   // The bot and counted runs step a fixed 1/60 s as fast as the page can draw, as offscreen runs do natively.
   if (bot) app.fixedStep = 1.0f / 60;
+  app.fixedStepBurst = !gPageFramePace;
   if (!eng::App::Init(app)) return 1;
   web::FollowWindowSize();
   eng::Platform::saveForVisitOnly = web::SaveForVisitOnly;

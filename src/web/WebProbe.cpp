@@ -1,5 +1,6 @@
 // What the page's test asks of the running game: the buttons that would answer a tap now, by
-// id, with their centres as fractions of the canvas from its top left, as JSON. Read only.
+// id, with their centres as fractions of the canvas from its top left, as JSON; and where the
+// band the screen is laid out in stands on the canvas. Read only.
 
 #include <emscripten.h>
 
@@ -29,5 +30,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lunchbox_buttons() {
     }
   }
   out = list.dump();
+  return out.c_str();
+}
+
+// The usable band (Fit::Top to Fit::Bottom) and the design width as fractions of the canvas,
+// from its top left: a screen that a turn left laid out for another shape shows here whether
+// any of it fell off the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lunchbox_band() {
+  static std::string out;
+  nlohmann::json band = nlohmann::json::object();
+  if (eng::Camera* cam = Fit::Cam.Get()) {
+    float w = float(std::max(Fit::W(), 1)), h = float(std::max(Fit::H(), 1));
+    float halfH = cam->orthoSize, halfW = halfH * w / h;
+    float cy = cam->node->Position().y;
+    band = {{"top", 1 - ((Fit::Top - cy) / halfH + 1) / 2},
+            {"bottom", 1 - ((Fit::Bottom - cy) / halfH + 1) / 2},
+            {"width", Fit::DesignW / (2 * halfW)},
+            {"held", Fit::Holding()}};
+  }
+  out = band.dump();
   return out.c_str();
 }

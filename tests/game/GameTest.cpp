@@ -2,7 +2,9 @@
 // key, refits and saving when the app leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Art.h"
@@ -32,6 +34,17 @@ struct ViewA : View {
   void Relayout() override { c->relayout++; }
 };
 struct ViewB : ViewA {};
+// Lays out once, from the fit at its build: a mark on each edge of the usable band.
+struct Laid : View {
+  Node* top = nullptr;
+  Node* bottom = nullptr;
+  void Build() override {
+    top = Node::Create("top", root);
+    top->SetLocalPosition({-5, Fit::Top - 0.5f, 0});
+    bottom = Node::Create("bottom", root);
+    bottom->SetLocalPosition({5, Fit::Bottom + 0.5f, 0});
+  }
+};
 struct Broken : View {
   void Build() override { throw std::runtime_error("no art"); }
 };
@@ -141,6 +154,46 @@ TEST_F(GameTest, ResizeRefitsOnceOnTheNextFrame) {
   EXPECT_FLOAT_EQ(Fit::HalfH, 9.6f);
   Frame();
   EXPECT_EQ(a.relayout, 1);
+}
+
+TEST_F(GameTest, AScreenThatDoesNotLayItselfOutAgainStaysWholeInViewAfterATurn) {
+  auto* v = Game::Go<Laid>(false);
+  FramesUntilIdle();
+  const float top = Fit::Top, bottom = Fit::Bottom, halfH = Fit::HalfH;
+  auto inView = [](Node* n) {
+    Vec3 p = n->Position();
+    float halfH = Fit::Cam->orthoSize, halfW = halfH * float(Fit::W()) / float(Fit::H());
+    return std::abs(p.x) < halfW && std::abs(p.y) < halfH && halfW >= Fit::HalfW;
+  };
+  // Landscape, a square window, landscape again: each time the marks the screen was built with
+  // stay on screen, and the band it was laid out for stays what the fit says.
+  for (auto [w, h] : {std::pair{2400, 1080}, {1000, 1000}, {2400, 1080}}) {
+    eng::Screen::SetSize(w, h);
+    Frame();
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    EXPECT_TRUE(Fit::Holding());
+    EXPECT_FLOAT_EQ(Fit::Top, top);
+    EXPECT_FLOAT_EQ(Fit::Bottom, bottom);
+    EXPECT_TRUE(inView(v->top));
+    EXPECT_TRUE(inView(v->bottom));
+  }
+  // Turned back, it is drawn as it was built.
+  eng::Screen::SetSize(1080, 2400);
+  Frame();
+  EXPECT_FLOAT_EQ(Fit::Cam->orthoSize, halfH);
+  EXPECT_FLOAT_EQ(Fit::HalfH, halfH);
+  EXPECT_FLOAT_EQ(Fit::Top, top);
+
+  // The next screen lays itself out for the shape it finds.
+  eng::Screen::SetSize(2400, 1080);
+  Frame();
+  auto* next = Game::Go<Laid>(false);
+  FramesUntilIdle();
+  EXPECT_FALSE(Fit::Holding());
+  EXPECT_FLOAT_EQ(Fit::HalfH, 9.6f);
+  EXPECT_FLOAT_EQ(Fit::Cam->orthoSize, 9.6f);
+  EXPECT_LT(next->top->Position().y, 9.6f);
+  EXPECT_GT(next->bottom->Position().y, -9.6f);
 }
 
 TEST_F(GameTest, LeavingTheAppWritesTheRecord) {

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Core/Fit.h"
 #include "Core/Save.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"
 #include "Mechanics/Mechanics.h"
+#include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Prefs.h"
+#include "engine/Screen.h"
 #include "game/LevelScreenFixture.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -254,6 +257,38 @@ TEST_F(LevelScreenTest, BotPlaysLevelOneThroughItsTraysLidAndStickers) {
   EXPECT_EQ(Save::D().unlocked, 2);
   EXPECT_EQ(Save::D().stickers.size(), ownedBefore + 2) << "two new stickers won";
   EXPECT_TRUE(Save::D().tutorialDone);
+}
+
+// Level 1 turned to landscape in the middle of its trays and back a few pieces later: the
+// level stays whole in view, its buttons and pieces on screen, and plays on to its end.
+TEST_F(LevelScreenTest, ATurnMidLevelKeepsItWholeInViewAndItPlaysOn) {
+  Open(1, false);
+  auto onScreen = [](Vec3 p) {
+    Vec2 px = Px(p);
+    return px.x >= 0 && px.x <= float(eng::Screen::width) && px.y >= 0 && px.y <= float(eng::Screen::height);
+  };
+  auto checkInView = [&](const char* when) {
+    for (Btn* b : Btn::All) EXPECT_TRUE(onScreen(b->node->Position())) << when << ": " << b->id;
+    for (const Ref<Food>& f : L->pickables)
+      if (f) EXPECT_TRUE(onScreen(f->node->Position())) << when << ": " << f->food;
+    for (auto& s : L->box->slots) EXPECT_TRUE(onScreen(s->pos)) << when << ": " << s->food;
+  };
+  int actions = 0;
+  while (!L->finished && actions < 400) {
+    if (actions == 8 || actions == 16) {
+      bool turn = actions == 8;
+      eng::Screen::SetSize(turn ? 2400 : 1080, turn ? 1080 : 2400);
+      Frames(2);
+      checkInView(turn ? "landscape" : "portrait again");
+      EXPECT_NEAR(Fit::Cam->orthoSize, 12, 1e-4) << "the portrait band, whole";
+    }
+    Perform(L->BotNext());
+    Frames(15);
+    actions++;
+  }
+  EXPECT_TRUE(L->finished);
+  EXPECT_EQ(L->misses, 0);
+  for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
 }
 
 // Nothing a level shows, to its result, decodes a page in a frame of play: every page comes in

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Fit.h"
+#include "GL.h"
 #include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "game/LaunchFixture.h"
@@ -131,7 +133,8 @@ TEST_F(LoadingScreenTest, FillKeepsItsLeftEndAndTheDoughnutRidesItsRightEnd) {
   EXPECT_FLOAT_EQ(fill->size.y, 0.72f);
 }
 
-TEST_F(LoadingScreenTest, OpensTheMenuWithAFade02sAfterTheBarIsFull) {
+TEST_F(LoadingScreenTest, OpensTheMenuWithACrossFade02sAfterTheBarIsFull) {
+  ASSERT_TRUE(EnsureGL());  // the cross-fade shows a picture of the screen
   Boot();
   LoadingScreen* L = Open<LoadingScreen>();
   FillFrames(L);
@@ -140,10 +143,30 @@ TEST_F(LoadingScreenTest, OpensTheMenuWithAFade02sAfterTheBarIsFull) {
   Frame();
   Frame();
   EXPECT_TRUE(Game::Busy());
-  EXPECT_GT(Game::I()->fader->color.a, 0) << "fading out";
-  for (int i = 0; i < 60 && Game::Busy(); i++) Frame();
+  // A cross-fade: the loading screen's last picture covers the menu as it builds, then fades
+  // out over it; the fader's blank cover never shows.
+  auto cover = [] {
+    Node* n = Fit::Cam->node->Find("snapshot");
+    return n ? n->Get<SpriteRenderer>() : nullptr;
+  };
+  ASSERT_NE(cover(), nullptr);
+  EXPECT_FLOAT_EQ(cover()->color.a, 1);
+  float last = 1;
+  int fading = 0;
+  for (int i = 0; i < 60 && Game::Busy(); i++) {
+    Frame();
+    EXPECT_FLOAT_EQ(Game::I()->fader->color.a, 0) << "frame " << i;
+    if (SpriteRenderer* c = cover()) {
+      EXPECT_LE(c->color.a, last);
+      fading += c->color.a < last;
+      last = c->color.a;
+    }
+  }
+  EXPECT_GE(fading, 15) << "over about 0.35 s";
   EXPECT_NE(Current<MenuScreen>(), nullptr);
   EXPECT_EQ(FramesOf("[QM] screen MenuScreen").size(), 1u);
+  Frame();
+  EXPECT_EQ(cover(), nullptr) << "the cover goes once the menu shows";
 }
 
 TEST_F(LoadingScreenTest, HoldsAt90PercentForAnAppOpenAdThatIsNotLoaded) {
@@ -236,6 +259,33 @@ TEST_F(LoadingScreenTest, LogoMascotAndBarStackWithoutOverlapOnEveryScreen) {
     EXPECT_GE(mascot.Min().y - 0.15f, track.center.y + 0.8f) << where;
     EXPECT_NEAR(track.Size().x, 7.4f, 1e-4) << where;
   }
+}
+
+TEST_F(LoadingScreenTest, ATurnedScreenIsLaidOutAsAFreshStartAtThatSizeWithItsBarWhereItWas) {
+  // Heights of the parts that stand still (the mascot bobs), and how many parts there are.
+  auto layout = [](LoadingScreen* L) {
+    std::vector<float> at;
+    for (const char* name : {"bg", "logo", "track", "fill", "tip"}) at.push_back(Y(L, name));
+    at.push_back(float(L->root->Children().size()));
+    return at;
+  };
+  Boot(1536, 2048);
+  auto fresh = layout(Open<LoadingScreen>());
+  Scene::Clear();
+
+  Boot(1080, 2400);
+  LoadingScreen* L = Open<LoadingScreen>();
+  for (int i = 0; i < 30; i++) Frame();
+  eng::Screen::SetSize(1536, 2048);
+  Frame();
+  float p = L->p;
+  Frame();  // the old parts are gone at the end of the turn's frame
+  auto turned = layout(L);
+  ASSERT_EQ(turned.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); i++) EXPECT_NEAR(turned[i], fresh[i], 1e-3f) << "part " << i;
+  EXPECT_GT(p, 0.1f);
+  EXPECT_GE(L->p, p) << "the bar goes on from where it was";
+  EXPECT_NEAR(L->fill->size.x, std::max((7.4f - 0.25f) * L->p, 0.72f), 1e-4);
 }
 
 TEST_F(LoadingScreenTest, WarmsEverySpriteTheMenuAndTheMapOpenWith) {

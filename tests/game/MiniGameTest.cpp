@@ -16,7 +16,9 @@
 #include "Screens/MiniGames/HiddenSnacks.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
 #include "Screens/MiniGames/PopcornPop.h"
+#include "UI/Btn.h"
 #include "UI/Popup.h"
+#include "engine/Screen.h"
 #include "game/MiniGameFixture.h"
 
 namespace {
@@ -206,6 +208,44 @@ TEST_F(MiniGameTest, TapGamesReachTheirGoalByTheirOwnMoves) {
     S->Back();
     Settle();
   }
+}
+
+// Fruit catch turned to landscape after a few moves: the basket and every point the game asks
+// the finger for stay on screen, the game plays out there, and "NEXT" comes up on screen, also
+// once turned back.
+TEST_F(MiniGameTest, ATurnMidGameKeepsItWholeInViewAndItPlaysToItsNextButton) {
+  auto onScreen = [](Vec3 p) {
+    Vec2 px = Px(p);
+    return px.x >= 0 && px.x <= float(eng::Screen::width) && px.y >= 0 && px.y <= float(eng::Screen::height);
+  };
+  OpenAfter(2);
+  Play();
+  int moves = 0;
+  for (int f = 0; f < 60 * 60 && !S->finished; f++) {
+    if (moves == 4 && eng::Screen::width < eng::Screen::height) {
+      eng::Screen::SetSize(2400, 1080);
+      Frames(2);
+    }
+    BotAct a = S->BotNext();
+    if (a.IsNone()) {
+      Frame();
+      continue;
+    }
+    if (moves >= 4) {
+      EXPECT_TRUE(onScreen(a.a)) << "move " << moves;
+      if (a.b.XY().Length() > 0) EXPECT_TRUE(onScreen(a.b)) << "move " << moves;
+    }
+    Perform(a);
+    moves++;
+  }
+  EXPECT_TRUE(S->finished);
+  EXPECT_GE(S->game->count, S->game->goal);
+  for (int i = 0; i < 300 && !Btn::Find("mg_next"); i++) Frame();
+  ASSERT_NE(Btn::Find("mg_next"), nullptr);
+  EXPECT_TRUE(onScreen(Btn::Find("mg_next")->node->Position()));
+  eng::Screen::SetSize(1080, 2400);
+  Frames(2);
+  EXPECT_TRUE(onScreen(Btn::Find("mg_next")->node->Position())) << "turned back";
 }
 
 TEST_F(MiniGameTest, BubblesNeverPassSevenAndThoseLeavingTheScreenAreLetGo) {

@@ -3,7 +3,7 @@
 //        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
 //        [--page-shots DIR --screens MenuScreen:2,LevelScreen:8] [--frame-gaps]
 //   node play.mjs --compare a.png,b.png [--skip-rows 0.86,0.97]
-//   node play.mjs --dir build-web --phone [--timeout 600]
+//   node play.mjs --dir build-web --phone [--timeout 600] [--turn-shots DIR]
 // --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
 // number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
 // --frame-gaps adds the page's longest pause between two animation frames (ms) and how many
@@ -12,7 +12,8 @@
 // --log-times adds each console line with the milliseconds since the page was opened (timedLog).
 // --phone plays the page as a phone user would (412 x 915, touch) and checks it: first picture,
 // sound after a tap, no exit button, a turn to 915 x 412 laid out as a fresh start at that size,
-// a tap that opens the settings, the service worker's offline start, no console error; it prints
+// a tap that opens the settings, the service worker's offline start, no console error, and turns
+// in the middle of a level and of a mini-game (screenshots into --turn-shots DIR); it prints
 // { checks: { name: ok }, figures, problems }.
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
@@ -351,6 +352,50 @@ async function phone(browser) {
   checks.offlineFromWorker = await page.evaluate(() => !!navigator.serviceWorker.controller);
   await page.setOfflineMode(false);
   await page.close();
+
+  // Turns in the middle of play: a level and a mini-game, played by the bot, each turned to
+  // landscape and back. The band the screen was laid out in stays whole on the canvas, every
+  // button stays on it, turned back it is where it was, and the bot still plays them through.
+  const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+  const bot = await browser.newPage();
+  watch(bot, 'turns');
+  await bot.setViewport(portrait);
+  // The bot's fixed steps at the page's pace, one a frame: its screens stay up through the turns.
+  await bot.goto(`http://127.0.0.1:${port}/index.html?autoplay=2:fast:notour&seed=7&pace=real`);
+  if (args['turn-shots']) await mkdir(args['turn-shots'], { recursive: true });
+  const onCanvas = (b) => b.top >= -0.001 && b.bottom <= 1.001 && b.top < b.bottom;
+  figures.turns = {};
+  let turnsKept = true;
+  const turnsFrom = Date.now();
+  for (const [screen, seconds] of [['LevelScreen', 2], ['MiniGameScreen', 1]]) {
+    await hasLine(bot, 'screen ' + screen, 600);
+    await pause(seconds * 1000);
+    const seen = { before: await bot.evaluate(() => window.lunchbox.band()), at: Date.now() - turnsFrom };
+    for (const [name, viewport] of [['landscape', landscape], ['portrait', portrait]]) {
+      await bot.setViewport(viewport);
+      // The page's canvas takes its new shape, and the game draws at it.
+      await until(bot, (h) => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        return Math.abs(r.height - h) < 1.5 && Math.abs(c.width - r.width) < 1.5 && Math.abs(c.height - r.height) < 1.5;
+      }, viewport.height, 30).catch(() => {});
+      await pause(400);  // the game's next frames see the new shape
+      const band = await bot.evaluate(() => window.lunchbox.band());
+      const off = (await buttons(bot)).filter((b) => b.x < 0 || b.x > 1 || b.y < 0 || b.y > 1).map((b) => b.id);
+      const now = await bot.evaluate(() => window.lunchbox.log.filter((l) => / screen /.test(l)).pop());
+      seen[name] = { band, off, screen: now, at: Date.now() - turnsFrom };
+      if (args['turn-shots']) await bot.screenshot({ path: path.join(args['turn-shots'], `${screen}-${name}.png`) });
+      if (!onCanvas(band) || off.length || !now.endsWith(screen)) turnsKept = false;
+    }
+    if (!(Math.abs(seen.portrait.band.top - seen.before.top) <= 0.01 &&
+          Math.abs(seen.portrait.band.bottom - seen.before.bottom) <= 0.01)) turnsKept = false;
+    figures.turns[screen] = seen;
+  }
+  const played = await until(bot, () => window.lunchbox.exitCode !== null, null, 600).then(() => true, () => false);
+  const report = await bot.evaluate(() => window.lunchbox.report);
+  checks.turnsMidPlay = turnsKept && played && report === 'DONE pass=2 fail=0';
+  if (!checks.turnsMidPlay) problems.push({ turns: figures.turns, report });
+  await bot.close();
 
   checks.noConsoleError = consoleErrors.length === 0;
   if (consoleErrors.length) problems.push({ consoleErrors });

@@ -51,8 +51,10 @@ echo "browser report: $report (exit code $code)"
 if grep -F '[Prefs] cannot' <<<"$(field "$web" log)"; then echo "a save went wrong in the browser"; exit 1; fi
 
 # The frames, from a run of its own without screenshots (each of which waits for the GPU and
-# encodes a PNG): the same levels drawn straight into a phone's 412 x 915 page.
-frames=$(play --query '?autoplay=1-2:fast&seed=7' --size 412x915 --timeout 1200 --frame-gaps)
+# encodes a PNG): the same levels drawn straight into a phone's 412 x 915 page, at the page's
+# pace (one step a frame, as a player sees it: steps run in bursts pile up work in the GPU
+# process that no player's frames would).
+frames=$(play --query '?autoplay=1-2:fast&seed=7&pace=real' --size 412x915 --timeout 1200 --frame-gaps)
 [ "$(field "$frames" report)" = "DONE pass=4 fail=0" ] || { field "$frames" log; exit 1; }
 
 # The switch into a level must not freeze the page. Natively its frame takes tens of ms; in
@@ -66,8 +68,8 @@ echo "longest pause of the page at a switch into a level: ${switch_ms} ms"
 # Frame figures (printed; the goals are no frame of play over 100 ms, the switch into a level
 # under 1 s and the first picture under 1 s; this machine's software GPU is slower than a phone's).
 node -e 'const g = JSON.parse(process.argv[1]).frameGaps;
-  console.log(`frames: worst of play ${g.playWorstMs} ms (after "${g.playAfter}"), ${g.over100} pauses over 100 ms, ` +
-    `worst switch pauses ${JSON.stringify(g.switches)}`)' "$frames"
+  console.log(`frames: worst of play ${g.playWorstMs} ms (after "${g.playAfter ?? "-"}"), ${g.over100} pauses over 100 ms, ` +
+    `worst switch pauses ${JSON.stringify(g.switches)}; load average then ${process.argv[2]}`)' "$frames" "$(cut -d" " -f1-3 /proc/loadavg)"
 
 # 2. The menu: same picture apart from blending, and from the bottom row. Tolerance (seen: 0.07 and 0): mean difference
 # at most 1 of 255 per channel, at most 0.2% of pixels off by more than 48 in some channel.
@@ -83,11 +85,15 @@ node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.mea
   exit 1
 }
 
-# 3. As a phone user: touch, a turn, the settings, offline, the console.
+# 3. As a phone user: touch, a turn, the settings, offline, the console, turns mid-level and
+# mid-mini-game.
 phone=$(play --phone)
 echo "phone: $phone"
 node -e 'const r = JSON.parse(process.argv[1]);
   console.log(`first picture after ${r.figures.firstPictureMs} ms`);
+  for (const [screen, t] of Object.entries(r.figures.turns || {}))
+    console.log(`turned mid-${screen}: the design width fills ${(100 * t.landscape.band.width).toFixed(0)}% of the landscape canvas, ` +
+      `band ${t.landscape.band.top.toFixed(3)}..${t.landscape.band.bottom.toFixed(3)}, back in portrait ${t.portrait.band.top.toFixed(3)}..${t.portrait.band.bottom.toFixed(3)}`);
   const bad = Object.entries(r.checks).filter(([, ok]) => !ok).map(([k]) => k);
   if (bad.length) { console.log("failed: " + bad.join(", ") + " " + JSON.stringify(r.problems)); process.exit(1); }' "$phone"
 

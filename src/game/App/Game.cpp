@@ -70,7 +70,8 @@ void Game::Start() {
 Seq Game::Switch(View* next, bool fade) {
   busy = true;
   Ref<View> nextRef = next;
-  if (fade && current) co_await FadeTo(1, 0.22f);
+  Ref<SpriteRenderer> cover = fade && current && current->crossFade ? Snapshot() : nullptr;
+  if (fade && current && !cover) co_await FadeTo(1, 0.22f);
   if (current) current->node->Destroy();
   current = nullptr;
 
@@ -79,7 +80,8 @@ Seq Game::Switch(View* next, bool fade) {
   Sfx::StopLoops();
   Btn::TopLayer = 0;
   Popup::CloseAll();
-  co_await NextFrame();  // the old screen is really gone now
+  co_await NextFrame();              // the old screen is really gone now
+  if (Fit::Holding()) Fit::Setup();  // the new screen lays itself out for the turned shape
   // The loading screen warms the way through the menu to the map; any other screen ends
   // that, so the album or a level does not hold the map's pages.
   View* v = nextRef.Get();
@@ -111,7 +113,9 @@ Seq Game::Switch(View* next, bool fade) {
   Art::Trim();
   eng::App::ReleaseFreedMemory();
   if (current) Stats::Switched(Demangle(typeid(*current).name()));
-  if (fade)
+  if (cover)
+    co_await CrossFade(cover, 0.35f);
+  else if (fade)
     co_await FadeTo(0, 0.25f);
   else
     SetFade(0);

@@ -25,24 +25,29 @@ bool Fit::Changed() { return W() != lw || H() != lh || !(Safe() == lsafe); }
 
 int Fit::ArtWidth(int w, int h) { return int(std::min(float(w), float(h) * DesignW / DesignH)); }
 
+float Fit::PxPerDp(float aspect) {
+  if (OverrideRes.x > 0) {
+    bool tablet = aspect > 0.62f;
+    BannerDp = tablet ? 96 : 56;
+    return tablet ? W() / 768.0f : W() * 2.625f / 1080.0f;
+  }
+  return eng::Screen::dpi > 0 ? eng::Screen::dpi / 160.0f : 2.75f;
+}
+
 void Fit::Setup() {
   if (!Cam) Cam = eng::Camera::Main();
   if (!Cam) return;
   SyncTarget();
+  // A held screen keeps its band through a second resize too.
+  if (!holding) laid = {HalfH, Top, Bottom, BannerTop};
+  holding = false;
 
   float h = H() < 2 ? 1.0f : float(H());
   float aspect = float(W()) / h;
   HalfH = std::max(5.4f / std::max(aspect, 0.01f), 9.6f);
   Cam->orthoSize = HalfH;
 
-  float pxPerDp;
-  if (OverrideRes.x > 0) {
-    bool tablet = aspect > 0.62f;
-    BannerDp = tablet ? 96 : 56;
-    pxPerDp = tablet ? W() / 768.0f : W() * 2.625f / 1080.0f;
-  } else {
-    pxPerDp = eng::Screen::dpi > 0 ? eng::Screen::dpi / 160.0f : 2.75f;
-  }
+  float pxPerDp = PxPerDp(aspect);
   eng::Screen::emulatedPxPerDp = OverrideRes.x > 0 ? pxPerDp : 0;
   float unitsPerPx = 2 * HalfH / h;
   DpWorld = unitsPerPx * pxPerDp;
@@ -58,6 +63,20 @@ void Fit::Setup() {
   lw = W();
   lh = H();
   lsafe = safe;
+}
+
+void Fit::Hold() {
+  if (!Cam) return;
+  float h = H() < 2 ? 1.0f : float(H());
+  float aspect = float(W()) / h;
+  // The whole laid-out band and the design width stay in view.
+  HalfH = std::max(laid.halfH, 5.4f / std::max(aspect, 0.01f));
+  Cam->orthoSize = HalfH;
+  DpWorld = 2 * HalfH / h * PxPerDp(aspect);
+  Top = laid.top;
+  Bottom = laid.bottom;
+  BannerTop = laid.bannerTop;
+  holding = true;
 }
 
 // The camera draws into a texture of the emulated size, or to the screen without emulation.
@@ -97,4 +116,6 @@ void Fit::Reset() {
   eng::Screen::emulatedSafeArea = {};
   lw = lh = -1;
   lsafe = {};
+  holding = false;
+  laid = {9.6f, 9.6f, -9.6f, 9.6f};
 }

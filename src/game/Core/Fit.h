@@ -46,6 +46,11 @@ class Fit {
   static bool Changed();
 
   static void Setup();
+  // A screen in the middle of its play that cannot lay itself out again keeps the band it was
+  // laid out for after a resize: the camera draws that whole band, at a smaller scale where the
+  // new shape is lower, until the next screen fits the new shape (Setup ends the hold).
+  static void Hold();
+  static bool Holding() { return holding; }
   // Screen pixels to world, z = 0.
   static Vec3 World(Vec2 screen);
 
@@ -53,7 +58,13 @@ class Fit {
   static void Reset();
 
  private:
+  struct Band {
+    float halfH, top, bottom, bannerTop;
+  };
   static inline int lw = -1, lh = -1;
+  static inline Band laid{9.6f, 9.6f, -9.6f, 9.6f};  // the band the screen was laid out for
+  static inline bool holding = false;
+  static float PxPerDp(float aspect);
   static inline Rect lsafe;
   static void SyncTarget();
 };

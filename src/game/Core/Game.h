@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Core/Engine.h"
+#include "engine/RenderTarget.h"
 #include "engine/Renderer.h"
 
 // Base of every screen. Everything a screen makes goes under `root`, so destroying the
@@ -20,12 +21,17 @@
 class View : public Component {
  public:
   Node* root = nullptr;
+  // Leaves by a cross-fade: its last picture fades out over the next screen, with no blank
+  // frame between (the launch's screens, which hand over to each other).
+  bool crossFade = false;
 
-  // Slot order: Build, Tick, Back, Relayout. All do nothing here.
+  // Slot order: Build, Tick, Back, Relayout. The first three do nothing here.
   virtual void Build() {}
   virtual void Tick() {}
   virtual void Back() {}
-  virtual void Relayout() {}
+  // After a resize or a turn. A screen that cannot build itself again mid-play (a level, a
+  // mini-game, the intro) keeps its laid-out band in view, whole, until the next screen.
+  virtual void Relayout();
 };
 
 class Game : public Component {
@@ -50,6 +56,11 @@ class Game : public Component {
   Seq Switch(View* next, bool fade);
   Seq FadeTo(float a, float t);
   void SetFade(float a);
+  // The picture the camera shows now, on a cover above the game (the fader's order); null
+  // without a GL context.
+  eng::SpriteRenderer* Snapshot();
+  // Fades the snapshot cover out over the new screen and lets it go.
+  Seq CrossFade(Ref<eng::SpriteRenderer> cover, float t);
 
   static bool Busy() { return I() && I()->busy; }
   // Opens the store page (and spares the player the app-open ad when they come back).
@@ -87,4 +98,5 @@ class Game : public Component {
 
  private:
   static inline Ref<Game> instance;
+  std::unique_ptr<eng::RenderTarget> snapshot;
 };

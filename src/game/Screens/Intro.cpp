@@ -42,6 +42,7 @@ Seq IntroScreen::Prefetch() {
 }
 
 void IntroScreen::Build() {
+  crossFade = true;  // the launch hands over from screen to screen
   StartSeq(Prefetch());
   SpriteRenderer* bg = Art::Spr("bg_intro", root, {}, 0, 0, false, "bg");
   LevelScreen::FitBg(bg);

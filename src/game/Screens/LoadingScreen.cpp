@@ -23,14 +23,26 @@ bool FastBot() { return Autoplay::active && Autoplay::fast; }
 }  // namespace
 
 void LoadingScreen::Build() {
+  crossFade = true;  // the launch hands over from screen to screen
+  if (Ads::HasMRec() && !FastBot()) Ads::ShowMRec();
+  Layout();
+  Sfx::Music("music_menu");
+  StartSeq(Load());
+}
+
+// A turned or resized screen: built again for its new shape, the bar where it had got to.
+void LoadingScreen::Relayout() {
+  for (const auto& child : root->Children()) child->Destroy();
+  Layout();
+  ShowProgress();
+}
+
+void LoadingScreen::Layout() {
   LevelScreen::FitBg(Art::Spr("bg_loading", root, {}, 0, 0, false, "bg"));
 
   // The bar row sits above the medium rectangle when there is one; b is the bar area's top.
   float y = Fit::Bottom + 4.2f;
-  if (Ads::HasMRec() && !FastBot()) {
-    Ads::ShowMRec();
-    y = Fit::Bottom + Ads::MRecH() + 2;
-  }
+  if (Ads::HasMRec() && !FastBot()) y = Fit::Bottom + Ads::MRecH() + 2;
   float b = y + 0.8f;
 
   float logoW = std::clamp(0.62f * (Fit::Top - b), 5.2f, 8.6f);
@@ -53,9 +65,6 @@ void LoadingScreen::Build() {
   Slice(fill, 0.6f, FillH);
   tip = Art::Spr("f_pinkdonut", root, {-barW / 2, y, 0}, 1.2f, 22, false, "tip")->node;
   Art::Text("Please wait", root, {0, y - 1.3f, 0}, 6, Color::White(), 23);
-
-  Sfx::Music("music_menu");
-  StartSeq(Load());
 }
 
 std::vector<std::string> LoadingScreen::WarmList() {

@@ -30,6 +30,7 @@ class LoadingScreen : public View {
 
   // View
   void Build() override;
+  void Relayout() override;
 
   // The sprites the loading warms, in order: menu and map pieces, every level's box body and
   // lid, every food.
@@ -45,6 +46,8 @@ class LoadingScreen : public View {
   void OnDestroy() override;
 
  private:
+  // Everything it shows, for the screen's present shape.
+  void Layout();
   // Fill and doughnut for the progress p.
   void ShowProgress();
   // The minimum time on screen, game seconds.
