@@ -230,7 +230,7 @@ TEST_F(GameTest, SwitchClosesPopupsAndResetsTheButtonLayer) {
   EXPECT_EQ(Btn::TopLayer, 0);
 }
 
-TEST_F(GameTest, AScreenOffTheWayToTheMapEndsTheWarmUpsHoldOnItsPages) {
+TEST_F(GameTest, AScreenPastTheMenuEndsTheWarmUpsHoldOnItsPages) {
   Art::Keep("bg_map");
   Art::Keep("b_album");
   int pages = eng::Resources::PagesResident();

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,7 +67,7 @@ TEST_F(LoadingScreenTest, WarmsOneSpritePerFrameInOrderAndGoesOnPastMissingOnes)
   std::vector<std::string> keys = LoadingScreen::WarmList();
   EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 5),
             (std::vector<std::string>{"ui_panel", "ui_ribbon", "b_pill_lime", "b_pill_purple", "bg_menu"}));
-  EXPECT_NE(std::find(keys.begin(), keys.end(), "bg_map"), keys.end());
+  EXPECT_EQ(std::find(keys.begin(), keys.end(), "bg_map"), keys.end()) << "the map loads its own";
   EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "each once";
 
   Boot();
@@ -92,7 +95,8 @@ TEST_F(LoadingScreenTest, BarTakesTheMinimumTimeOrOneFramePerSprite) {
   } cases[] = {
       {"1.6 s at 60 fps", 1, false, std::max(96, count)},
       {"game time at half speed", 0.5f, false, std::max(192, count)},
-      {"fast bot: 0.3 s, so the sprites set the pace", 1, true, count},
+      // 0.3 s is short of both: the sprites or the bar's top speed (1.5 a second) set the pace.
+      {"fast bot", 1, true, std::max(40, count)},
   };
   ASSERT_LT(count, 96) << "the table assumes fewer sprites than frames in 1.6 s";
   for (const Case& c : cases) {
@@ -288,11 +292,27 @@ TEST_F(LoadingScreenTest, ATurnedScreenIsLaidOutAsAFreshStartAtThatSizeWithItsBa
   EXPECT_NEAR(L->fill->size.x, std::max((7.4f - 0.25f) * L->p, 0.72f), 1e-4);
 }
 
-TEST_F(LoadingScreenTest, WarmsEverySpriteTheMenuAndTheMapOpenWith) {
+TEST_F(LoadingScreenTest, WarmsWhatTheMenuShowsAndLeavesTheMapsOwnPagesToTheMap) {
   UseRoot(LUNCHBOX_TEST_RES);
+  std::ifstream in(std::filesystem::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  nlohmann::json manifest = nlohmann::json::parse(in);
+  auto pageOf = [&](const std::string& key) {
+    return manifest["pages"][manifest["sprites"][key]["page"].get<int>()].get<std::string>();
+  };
+  auto resident = [](const std::string& page) {
+    return std::ranges::any_of(eng::Resources::PageNamesResident(), [&](const std::string& p) {
+      return p.size() >= page.size() && p.compare(p.size() - page.size(), page.size(), page) == 0;
+    });
+  };
   std::vector<std::string> keys = LoadingScreen::WarmList();
-  std::set<std::string> warm(keys.begin(), keys.end());
-  Boot();
+  std::set<std::string> warm(keys.begin(), keys.end()), warmPages;
+  for (const std::string& k : keys)
+    if (manifest["sprites"].contains(k)) warmPages.insert(pageOf(k));
+  std::vector<std::string> mapOnly;
+  for (const std::string& k : MapScreen::Sprites())
+    if (!warmPages.count(pageOf(k))) mapOnly.push_back(k);
+  ASSERT_NE(std::ranges::find(mapOnly, "bg_map"), mapOnly.end()) << "the map's picture has a page of its own";
+
   auto shown = [](View* v) {
     std::vector<SpriteRenderer*> rs;
     v->root->GetAllInChildren(rs);
@@ -303,11 +323,25 @@ TEST_F(LoadingScreenTest, WarmsEverySpriteTheMenuAndTheMapOpenWith) {
         names.insert(r->sprite->name);
     return names;
   };
-  for (int screen = 0; screen < 2; screen++) {
-    View* v = screen == 0 ? static_cast<View*>(Open<MenuScreen>()) : static_cast<View*>(Open<MapScreen>());
-    ASSERT_NE(v, nullptr);
-    std::set<std::string> names = shown(v);
-    EXPECT_GT(names.size(), 5u);
-    for (const std::string& n : names) EXPECT_TRUE(warm.count(n)) << n << " is shown but not warmed";
-  }
+  Boot();
+  Open<LoadingScreen>();
+  for (int i = 0; i < 400 && !(Current<MenuScreen>() && !Game::Busy()); i++) Frame();
+  MenuScreen* menu = Current<MenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  std::set<std::string> names = shown(menu);
+  EXPECT_GT(names.size(), 5u);
+  for (const std::string& n : names) EXPECT_TRUE(warm.count(n)) << n << " is shown but not warmed";
+  for (const std::string& k : mapOnly)
+    EXPECT_FALSE(resident(pageOf(k))) << k << "'s page is held on the menu";
+
+  // The map loads all it may show as it opens, and the menu's own pages go.
+  Game::Go<MapScreen>(true);
+  for (int i = 0; i < 200 && !(Current<MapScreen>() && !Game::Busy()); i++) Frame();
+  MapScreen* map = Current<MapScreen>();
+  ASSERT_NE(map, nullptr);
+  std::vector<std::string> all = MapScreen::Sprites();
+  for (const std::string& n : shown(map))
+    EXPECT_NE(std::ranges::find(all, n), all.end()) << n << " is shown but not in the map's list";
+  for (const std::string& k : all) EXPECT_TRUE(resident(pageOf(k))) << k << " is not loaded with the map";
+  EXPECT_FALSE(resident(pageOf("bg_menu"))) << "the menu's picture stays after the menu";
 }

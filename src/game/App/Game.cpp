@@ -21,7 +21,6 @@
 #include "Mechanics/Mechanics.h"
 #include "Screens/Intro.h"
 #include "Screens/LoadingScreen.h"
-#include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
@@ -82,11 +81,10 @@ Seq Game::Switch(View* next, bool fade) {
   Popup::CloseAll();
   co_await NextFrame();              // the old screen is really gone now
   if (Fit::Holding()) Fit::Setup();  // the new screen lays itself out for the turned shape
-  // The loading screen warms the way through the menu to the map; any other screen ends
-  // that, so the album or a level does not hold the map's pages.
+  // The loading screen warms the menu; any other screen ends that, so the map, the album or
+  // a level does not hold the menu's pages.
   View* v = nextRef.Get();
-  if (v && !dynamic_cast<LoadingScreen*>(v) && !dynamic_cast<MenuScreen*>(v) && !dynamic_cast<MapScreen*>(v))
-    Art::ReleaseKept();
+  if (v && !dynamic_cast<LoadingScreen*>(v) && !dynamic_cast<MenuScreen*>(v)) Art::ReleaseKept();
   // The old screen's pages go before the new one's load, so the two are never resident
   // together; a page both show decodes again, behind the fader.
   Art::Trim();

@@ -11,7 +11,6 @@
 #include "Core/Tw.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
-#include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "engine/Resources.h"
 
@@ -68,12 +67,11 @@ void LoadingScreen::Layout() {
 }
 
 std::vector<std::string> LoadingScreen::WarmList() {
-  // What the menu and the map show, and the panels and pills of their popups; levels load
-  // their own art behind the screen switch's fade.
+  // What the menu shows, and the panels and pills of its popups. The map and the levels load
+  // their own art behind the screen switch's fade, so the menu does not hold the map's pages.
   std::vector<std::string> keys{"ui_panel", "ui_ribbon", "b_pill_lime", "b_pill_purple"};
-  for (auto list : {MenuScreen::Sprites(), MapScreen::Sprites()})
-    for (std::string& k : list)
-      if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(std::move(k));
+  for (std::string& k : MenuScreen::Sprites())
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(std::move(k));
   return keys;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // LoadingScreen: the first screen after the intro (or of the launch, without one). It shows
 // the logo, the winking mascot and a progress bar with a rolling doughnut while it warms the
-// sprite cache for the menu, the map, every box and every food, one sprite per frame. It
+// sprite cache for the menu and its popups, one sprite per frame. It
 // stays up for the minimum time advertising asks for, leaves room below the bar for the
 // medium rectangle when one is configured, holds at 90 % while an expected app-open ad has
 // not loaded (7 s at most), shows that ad when it is ready, and then opens the menu.
@@ -32,8 +32,7 @@ class LoadingScreen : public View {
   void Build() override;
   void Relayout() override;
 
-  // The sprites the loading warms, in order: menu and map pieces, every level's box body and
-  // lid, every food.
+  // The sprites the loading warms, in order: the popups' panels and pills, then the menu's.
   static std::vector<std::string> WarmList();
   // When `r` has a sprite: sliced drawing at w x h world units, scale back to 1.
   static void Slice(SpriteRenderer* r, float w, float h);

@@ -58,7 +58,7 @@ float Base(const Btn* b) { return std::max(b->baseScale, 0.0001f); }
 
 std::vector<std::string> MapScreen::Sprites() {
   return {"bg_map",  "ui_mascot_jump", "ui_node_grey", "ui_node_green", "ui_node_purple", "ui_lock",
-          "ui_star", "ui_star_empty",  "b_home",       "b_album",       "fx_glow"};
+          "ui_star", "ui_star_empty",  "b_home",       "b_album",       "fx_glow",        "b_pill_purple"};
 }
 
 const std::array<Vec2, 16> MapScreen::Nodes{{
@@ -91,8 +91,10 @@ void MapScreen::Build() {
     for (int k = 0; k < 4; k++) preloaded.push_back(Art::S(LevelData::ZoneKid[k]));
     StartSeq(GameComplete());
   }
-  // The warm-up has served the menu and the map; their sprites stay only while shown now.
-  Art::ReleaseKept();
+  // All it can show, also a state not on screen yet (a spot that opens, a star that fills),
+  // decodes now, behind the fade.
+  for (const std::string& k : Sprites())
+    if (SpritePtr s = Art::S(k)) preloaded.push_back(std::move(s));
 }
 
 // A turned or resized screen: built again for its new shape, as a fresh start would be.

@@ -23,7 +23,7 @@ class Btn;
 
 class MapScreen : public View {
  public:
-  // Every sprite the screen shows when it opens (the loading screen warms them).
+  // Every sprite the screen may show; it loads them all as it opens, behind the fade.
   static std::vector<std::string> Sprites();
 
   // Node positions as fractions of the map picture, x from its left edge and y from its
@@ -32,7 +32,7 @@ class MapScreen : public View {
 
   SpriteRenderer* bg = nullptr;      // the map picture "bg_map"
   bool showGameComplete = false;     // set by the caller's setup before Build
-  std::vector<SpritePtr> preloaded;  // what the game-complete popup will show
+  std::vector<SpritePtr> preloaded;  // what it and the game-complete popup may show
 
   // Screen
   void Build() override;
