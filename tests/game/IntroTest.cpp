@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,27 @@ TEST_F(IntroTest, LandedMascotPlaysTheIdleFramesOnlyWhenTheyExist) {
     }
     EXPECT_NEAR(mascot->Get<SpriteRenderer>()->WorldBounds().Size().y, 4.7f, 1e-3) << "idle " << idle;
   }
+}
+
+TEST_F(IntroTest, TheWalkFramesGoAtTheJumpAndTheIdleFramesComeOnlyThen) {
+  Link({Idle[0], Idle[1], Idle[2], Idle[3], Idle[4], Idle[5], Idle[6], Idle[7]});
+  IntroScreen* v = OpenIntro();
+  auto* r = Part(v, "mascot")->Get<SpriteRenderer>();
+  std::vector<std::weak_ptr<eng::Texture>> walk;
+  int walkMost = 0;
+  while (Shown(v).rfind("mw_", 0) == 0) {
+    walk.push_back(r->sprite->texture);
+    walkMost = std::max(walkMost, eng::Texture::Totals().count);
+    Frame();
+  }
+  EXPECT_EQ(Shown(v), "ui_mascot_jump");
+  ASSERT_GT(walk.size(), 100u);
+  EXPECT_TRUE(std::ranges::all_of(walk, [](const auto& t) { return t.expired(); }))
+      << "a walk frame's texture outlived the walk";
+
+  while (Age() < 164 + 33 + 30) Frame();  // landed
+  EXPECT_EQ(Shown(v).rfind("mi_", 0), 0u) << Shown(v);
+  EXPECT_LE(walkMost, eng::Texture::Totals().count) << "the idle frames were in during the walk";
 }
 
 TEST_F(IntroTest, TapSkipsOnlyAfterTheFirst06Seconds) {

@@ -11,6 +11,7 @@
 #include "Core/Tw.h"
 #include "Level/LevelScreen.h"
 #include "Screens/LoadingScreen.h"
+#include "engine/App.h"
 #include "engine/Resources.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 constexpr float JumpTime = 0.55f;
 constexpr float HopTime = 1.5f;
 constexpr float CentreAboveFeet = 2.35f;  // the mascot's centre line over the ground line
+constexpr double IdleWait = 0.5;          // real seconds at most for the idle frames after the jump
 constexpr float MinGround = 2;            // least height of the ground line above the screen's bottom
 constexpr Color ShadowTint{0.25f, 0.15f, 0.3f, 0.35f};
 
@@ -34,9 +36,8 @@ Vec2 BgSize(const SpriteRenderer* bg) {
 Seq IntroScreen::Prefetch() {
   co_await Until([] { return !Game::Busy(); });
   eng::Resources::SetAsync(Game::AsyncLoads);
-  std::vector<std::string> keys{"ui_mascot_jump", "ui_mascot_wave", "ui_logo"};
-  for (int i = 1; i <= 8; i++) keys.push_back("mi_" + std::to_string(i));
-  for (const std::string& k : keys)
+  // The idle frames come once the walk's have gone (Jump): the two pages are never in together.
+  for (const char* k : {"ui_mascot_jump", "ui_mascot_wave", "ui_logo"})
     if (SpritePtr s = Art::S(k)) later.push_back(std::move(s));
   eng::Resources::SetAsync(false);
 }
@@ -132,6 +133,14 @@ Seq IntroScreen::Walk(Node* bg, float pan, float x0) {
 
 Seq IntroScreen::Jump() {
   Pose(mascot, "ui_mascot_jump", 1.05f * H);
+  // Nothing shows a walk frame any more: their page goes, and the idle frames' page decodes
+  // while the mascot is in the air.
+  Art::Trim();
+  eng::App::ReleaseFreedMemory();
+  eng::Resources::SetAsync(Game::AsyncLoads);
+  for (int i = 1; i <= 8; i++)
+    if (SpritePtr s = Art::S("mi_" + std::to_string(i))) later.push_back(std::move(s));
+  eng::Resources::SetAsync(false);
   Sfx::Play("whoosh", 0.6f);
   Sfx::Play("vo_yay", 0.9f);
   for (float s = 0;; s += Time::dt) {
@@ -142,6 +151,9 @@ Seq IntroScreen::Jump() {
     if (s >= JumpTime) break;
     co_await NextFrame();
   }
+  // A slow decode holds the mascot on the ground in its jump pose, never landed and blank.
+  for (double t0 = Time::realtime; eng::Resources::Pending() > 0 && Time::realtime - t0 < IdleWait;)
+    co_await NextFrame();
 }
 
 void IntroScreen::Land() {
