@@ -85,6 +85,31 @@ TEST_F(LoadingScreenTest, WarmsOneSpritePerFrameInOrderAndGoesOnPastMissingOnes)
   }
 }
 
+TEST_F(LoadingScreenTest, ACrossFadeInHoldsTheWarmUpAfterItsFirstSprite) {
+  struct Handing : View {
+    void Build() override { crossFade = true; }
+  };
+  std::vector<std::string> keys = LoadingScreen::WarmList();
+  Boot();
+  Open<Handing>();
+  Game::Go<LoadingScreen>(true);
+  int lastBusy = -1;  // the last frame of the hand-over to the loading screen
+  for (int i = 0; i < 400 && !Current<MenuScreen>(); i++) {
+    Frame();
+    if (Game::Busy() && lastBusy == Time::frameCount - 1) lastBusy = Time::frameCount;
+    if (Game::Busy() && lastBusy < 0) lastBusy = Time::frameCount;
+  }
+  ASSERT_NE(Current<MenuScreen>(), nullptr);
+  ASSERT_GT(lastBusy, BuildFrame() + 5) << "the hand-over takes some frames";
+  std::vector<int> first = FramesOf("[Art] missing sprite " + keys[0]);
+  std::vector<int> second = FramesOf("[Art] missing sprite " + keys[1]);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(first[0], BuildFrame());
+  EXPECT_GT(second[0], lastBusy) << "the second sprite waits for the old screen's picture to go";
+  EXPECT_LE(second[0], lastBusy + 1);
+}
+
 TEST_F(LoadingScreenTest, BarTakesTheMinimumTimeOrOneFramePerSprite) {
   int count = int(LoadingScreen::WarmList().size());
   struct Case {

@@ -103,7 +103,9 @@ Seq LoadingScreen::Load() {
 
   // Pages decode on workers while the bar runs; it ends once they are all in.
   while (p < 1) {
-    if (k < count) {
+    // While the switch cross-fades from the intro, it holds a picture of it the size of the
+    // screen: after the first sprite the warm-up waits for that to go.
+    if (k < count && (k == 0 || !Game::Busy())) {
       eng::Resources::SetAsync(Game::AsyncLoads);
       Art::Keep(keys[k++]);  // one sprite per frame
       // The popups' text face decodes here, a frame after the title's, not when the first
