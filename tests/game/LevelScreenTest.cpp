@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -259,36 +260,133 @@ TEST_F(LevelScreenTest, BotPlaysLevelOneThroughItsTraysLidAndStickers) {
   EXPECT_TRUE(Save::D().tutorialDone);
 }
 
-// Level 1 turned to landscape in the middle of its trays and back a few pieces later: the
-// level stays whole in view, its buttons and pieces on screen, and plays on to its end.
-TEST_F(LevelScreenTest, ATurnMidLevelKeepsItWholeInViewAndItPlaysOn) {
-  Open(1, false);
+// Level 1 turned to landscape in the middle of its trays and back a few pieces later: each
+// time it is laid out as a level started at that size and played as far would be (box,
+// places, placed pieces, HUD, work area, the tray and its pieces' homes), and it plays on to
+// its end.
+namespace {
+struct LevelLayout {
+  Rect box;
+  std::vector<Vec3> places;  // x, y: centre; z: size
+  std::vector<Vec3> filled;  // where the placed pieces stand
+  std::vector<Vec3> homes;   // of the pieces still to pick, in order
+  Rect tray;
+  float hud = 0, workH = 0;
+  Vec3 work;
+};
+
+LevelLayout Measure(const LevelScreen& L) {
+  LevelLayout m;
+  m.box = L.box->World();
+  for (auto& s : L.box->slots) {
+    m.places.push_back({s->pos.x, s->pos.y, s->size});
+    if (Food* f = s->item.Get()) m.filled.push_back(f->node->Position());
+  }
+  for (const Ref<Food>& f : L.pickables)
+    if (Food* p = Food::Live(f)) m.homes.push_back(p->home);
+  if (!L.spawned.empty())
+    if (SpriteRenderer* t = L.spawned.back().tray.Get()) {
+      Bounds b = t->WorldBounds();
+      m.tray = {b.Min().x, b.Min().y, b.Size().x, b.Size().y};
+    }
+  m.hud = L.hud->Position().y;
+  m.work = L.WorkCenter;
+  m.workH = L.WorkH;
+  return m;
+}
+
+void ExpectSame(const LevelLayout& a, const LevelLayout& b, const char* when) {
+  constexpr float Tol = 1e-3f;
+  SCOPED_TRACE(when);
+  auto rect = [&](const Rect& x, const Rect& y, const char* what) {
+    EXPECT_NEAR(x.x, y.x, Tol) << what;
+    EXPECT_NEAR(x.y, y.y, Tol) << what;
+    EXPECT_NEAR(x.w, y.w, Tol) << what;
+    EXPECT_NEAR(x.h, y.h, Tol) << what;
+  };
+  auto points = [&](const std::vector<Vec3>& x, const std::vector<Vec3>& y, const char* what) {
+    ASSERT_EQ(x.size(), y.size()) << what;
+    for (size_t i = 0; i < x.size(); i++) EXPECT_LT((x[i] - y[i]).Length(), Tol) << what << " " << i;
+  };
+  rect(a.box, b.box, "box");
+  points(a.places, b.places, "places");
+  points(a.filled, b.filled, "placed pieces");
+  points(a.homes, b.homes, "homes");
+  rect(a.tray, b.tray, "tray");
+  EXPECT_NEAR(a.hud, b.hud, Tol);
+  EXPECT_NEAR(a.work.y, b.work.y, Tol);
+  EXPECT_NEAR(a.workH, b.workH, Tol);
+}
+}  // namespace
+
+TEST_F(LevelScreenTest, ATurnMidLevelLaysItOutAsAFreshStartAtThatSizeAndItPlaysOn) {
+  constexpr int TurnAt = 8, BackAt = 16;
+  Png(Boxes::Body(1), 1020, 1020);  // a square box, which the landscape band is too low for
+  UseRoot(dir.string());
+  // Plays level 1 at w x h with the bot's actions; at each turn point `at(action)` runs and
+  // the level is measured two frames later.
+  auto play = [&](int w, int h, int until, const std::function<void(int)>& at) {
+    eng::Screen::SetSize(w, h);
+    Frame();
+    Open(1, false);
+    for (int actions = 0; !L->finished && actions < until; actions++) {
+      if (actions == TurnAt || actions == BackAt) {
+        at(actions);
+        Frames(2);
+      }
+      Perform(L->BotNext());
+      Frames(15);
+    }
+  };
+  std::map<int, LevelLayout> portrait, landscape;
+  // Measured on the frame after the turn point, as the turned level is.
+  auto measureNext = [&] {
+    Frame();
+    return Measure(*L);
+  };
+  play(1080, 2400, BackAt + 1, [&](int a) { portrait[a] = measureNext(); });
+  play(2400, 1080, TurnAt + 1, [&](int a) { landscape[a] = measureNext(); });
+  // The landscape box is narrower than the portrait one: the turn really lays it out anew.
+  ASSERT_LT(landscape[TurnAt].box.w, portrait[TurnAt].box.w - 0.1f);
+
   auto onScreen = [](Vec3 p) {
     Vec2 px = Px(p);
     return px.x >= 0 && px.x <= float(eng::Screen::width) && px.y >= 0 && px.y <= float(eng::Screen::height);
   };
-  auto checkInView = [&](const char* when) {
-    for (Btn* b : Btn::All) EXPECT_TRUE(onScreen(b->node->Position())) << when << ": " << b->id;
-    for (const Ref<Food>& f : L->pickables)
-      if (f) EXPECT_TRUE(onScreen(f->node->Position())) << when << ": " << f->food;
-    for (auto& s : L->box->slots) EXPECT_TRUE(onScreen(s->pos)) << when << ": " << s->food;
-  };
-  int actions = 0;
-  while (!L->finished && actions < 400) {
-    if (actions == 8 || actions == 16) {
-      bool turn = actions == 8;
-      eng::Screen::SetSize(turn ? 2400 : 1080, turn ? 1080 : 2400);
-      Frames(2);
-      checkInView(turn ? "landscape" : "portrait again");
-      EXPECT_NEAR(Fit::Cam->orthoSize, 12, 1e-4) << "the portrait band, whole";
-    }
-    Perform(L->BotNext());
-    Frames(15);
-    actions++;
-  }
+  play(1080, 2400, 400, [&](int a) {
+    bool turn = a == TurnAt;
+    eng::Screen::SetSize(turn ? 2400 : 1080, turn ? 1080 : 2400);
+    ExpectSame(measureNext(), (turn ? landscape : portrait)[a], turn ? "landscape" : "portrait again");
+    EXPECT_FALSE(Fit::Holding());
+    EXPECT_NEAR(Fit::Cam->orthoSize, turn ? 9.6f : 12.0f, 1e-4);
+    for (Btn* b : Btn::All) EXPECT_TRUE(onScreen(b->node->Position())) << b->id;
+  });
   EXPECT_TRUE(L->finished);
   EXPECT_EQ(L->misses, 0);
   for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
+}
+
+// A turn during a step with a layout of its own holds the old band in view, and the next step
+// lays the level out for the new shape.
+TEST_F(LevelScreenTest, AStepThatCannotRelayoutHoldsUntilTheNextStepLaysOutAfresh) {
+  Open(1);
+  ProbeStep* probe = Probe();
+  Frames(2);
+  eng::Screen::SetSize(2400, 1080);
+  Frames(2);
+  EXPECT_TRUE(Fit::Holding());
+  EXPECT_NEAR(Fit::Cam->orthoSize, 12, 1e-4) << "the portrait band, whole";
+  float heldTop = L->box->World().YMax();
+  probe->done = true;
+  Frames(2);
+  EXPECT_EQ(L->step, nullptr);
+  Probe();
+  Frames(1);
+  EXPECT_FALSE(Fit::Holding());
+  EXPECT_NEAR(Fit::Cam->orthoSize, 9.6f, 1e-4);
+  EXPECT_NEAR(L->box->World().YMax(), Fit::Top - 1.6f, Tol);
+  EXPECT_LT(L->box->World().YMax(), heldTop - 1) << "moved up to the landscape band";
+  EXPECT_NEAR(L->hud->Position().y, Fit::Top - 0.85f, Tol);
 }
 
 // Nothing a level shows, to its result, decodes a page in a frame of play: every page comes in

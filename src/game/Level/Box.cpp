@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Tw.h"
+#include "Level/Food.h"
 
 namespace {
 
@@ -88,6 +89,13 @@ void Box::Layout(const std::vector<GroupDef>& gs) {
   cellNodes.clear();
   groups.clear();
   slots.clear();
+  Plan(gs, groups, slots);
+  for (auto& g : groups) Compartment(g->cell);
+  for (auto& s : slots) MakeGhost(*s);
+}
+
+void Box::Plan(const std::vector<GroupDef>& gs, std::vector<std::unique_ptr<Group>>& outGroups,
+               std::vector<std::unique_ptr<Slot>>& outSlots) const {
   if (gs.empty()) return;
 
   const int n = int(gs.size());
@@ -112,7 +120,6 @@ void Box::Layout(const std::vector<GroupDef>& gs) {
     grp->count = g.count;
     grp->mech = g.mech;
     grp->cell = {x, y, cw, ch};
-    Compartment(grp->cell);
 
     const int c = g.count;
     if (c > 0) {
@@ -142,13 +149,86 @@ void Box::Layout(const std::vector<GroupDef>& gs) {
         s->pos = {px, py, 0};
         s->size = D;
         grp->slots.push_back(s.get());
-        slots.push_back(std::move(s));
+        outSlots.push_back(std::move(s));
       }
     }
-    groups.push_back(std::move(grp));
+    outGroups.push_back(std::move(grp));
   }
+}
 
-  for (auto& s : slots) MakeGhost(*s);
+void Box::Refit(Vec3 pos, float width_) {
+  // Laid out as built, before the pop-in's scale, which carries on afterwards.
+  Vec3 popped = root->LocalScale();
+  root->SetLocalScale(1);
+  root->SetLocalPosition(pos);
+  float k = width_ / width;
+  width = width_;
+  if (body->sprite) body->node->SetLocalScale(body->node->LocalScale() * k);
+  BoxRect r = Boxes::Inner(Boxes::Body(level));
+  Rect B = World();
+  inner = {B.x + r.x * B.w, B.y + r.y * B.h, r.w * B.w, r.h * B.h};
+
+  // What steps left on the box (the lid, stickers, props) keeps its place on it, in proportion.
+  auto scaleAll = [&](Node* n) {
+    for (const auto& c : n->Children()) {
+      Node* ch = c.get();
+      if (ch == body->node || ch == foodRoot || ch == stickerRoot) continue;
+      ch->SetLocalPosition(ch->LocalPosition() * k);
+      ch->SetLocalScale(ch->LocalScale() * k);
+    }
+  };
+  scaleAll(root);
+  scaleAll(foodRoot);
+  scaleAll(stickerRoot);
+
+  // The compartments and places anew, into the same groups and slots.
+  std::vector<GroupDef> gs;
+  for (auto& g : groups) gs.push_back({g->food, g->count, g->mech});
+  std::vector<std::unique_ptr<Group>> ng;
+  std::vector<std::unique_ptr<Slot>> ns;
+  Plan(gs, ng, ns);
+  assert(ng.size() == groups.size() && ns.size() == slots.size());
+  for (auto& n : cellNodes)
+    if (n) n->Destroy();
+  cellNodes.clear();
+  for (size_t i = 0; i < groups.size() && i < ng.size(); i++) {
+    Group& g = *groups[i];
+    g.cell = ng[i]->cell;
+    Compartment(g.cell);
+    for (int d = 0; d < int(g.dots.size()); d++)
+      if (SpriteRenderer* dot = g.dots[size_t(d)].Get()) {
+        Tw::KillTarget(dot->node);
+        dot->node->SetPosition(DotAt(g, d));
+        dot->node->SetLocalScale(Art::ScaleFor(dot->sprite, DotSize));
+      }
+  }
+  for (size_t i = 0; i < slots.size() && i < ns.size(); i++) {
+    Slot& s = *slots[i];
+    float was = s.size;
+    s.pos = ns[i]->pos;
+    s.size = ns[i]->size;
+    if (SpriteRenderer* g = s.ghost.Get()) {
+      Tw::KillTarget(g->node);  // a pulse would put back the old size
+      s.pulse = nullptr;
+      g->color = GhostCol;
+      g->node->SetPosition(s.pos);
+      g->node->SetLocalScale(FitScale(g->sprite, s.size));
+    }
+    if (Food* f = s.item.Get()) {
+      // A piece still landing lands at once.
+      Tw::KillTarget(f->node);
+      if (was > 0) f->slotScale *= s.size / was;
+      f->node->SetPosition(s.pos);
+      f->node->SetLocalScale(f->slotScale);
+      f->node->SetLocalRotation(0);
+    }
+  }
+  root->SetLocalScale(popped);
+}
+
+Vec3 Box::DotAt(const Group& g, int i) {
+  int c = g.count;
+  return {g.cell.x + g.cell.w * 0.5f + (float(i) - float(c - 1) / 2.0f) * DotGap, g.cell.y + DotLift, 0};
 }
 
 void Box::Compartment(Rect cell) {

@@ -44,6 +44,11 @@ class Box {
  public:
   static constexpr Color GhostCol{0.93f, 0.9f, 1.0f, 0.55f};
   static constexpr float FallbackAspect = 0.75f;  // height / width without body art
+  // A counting tray's pips under a compartment: apart, centre above the compartment's bottom
+  // edge (the whole pip on the floor, clear of the frame and the rim), size.
+  static constexpr float DotGap = 0.36f;
+  static constexpr float DotLift = 0.34f;
+  static constexpr float DotSize = 0.3f;
 
   // Builds the box under `parent` at local position `pos`, `width` wide, laid out for `def`.
   Box(Node* parent, int level, Vec3 pos, float width, const LevelDef& def);
@@ -66,6 +71,12 @@ class Box {
   // Building. Layout replaces any earlier layout: compartments and places inside `inner`,
   // then a ghost in every place.
   void Layout(const std::vector<GroupDef>& gs);
+  // After a turn: the box at local `pos`, `width` wide, its compartments and places laid out as
+  // a box built there would have them; ghosts and placed pieces move to their places, whatever
+  // steps left on the box keeps its place on it.
+  void Refit(Vec3 pos, float width);
+  // Where count pip i of compartment g stands.
+  static Vec3 DotAt(const Group& g, int i);
   void Compartment(Rect cell);  // frame and floor of one compartment, world rectangle
   void MakeGhost(Slot& s);
   // Uniform scale that makes the larger side of `sp` `size` long; 1 without a sprite.
@@ -92,5 +103,8 @@ class Box {
   void Glow(Slot* s, bool on);
 
  private:
+  // The compartments and places for `gs` inside `inner`, without visuals.
+  void Plan(const std::vector<GroupDef>& gs, std::vector<std::unique_ptr<Group>>& outGroups,
+            std::vector<std::unique_ptr<Slot>>& outSlots) const;
   std::vector<Ref<Node>> cellNodes;  // compartment frames and floors of the current layout
 };

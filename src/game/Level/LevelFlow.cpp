@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "Core/Fit.h"
 #include "Level/Extras.h"
 #include "Level/LevelScreen.h"
 #include "Level/Result.h"
@@ -37,6 +38,11 @@ Seq LevelScreen::Flow() {
 
 Seq LevelScreen::RunStep(std::unique_ptr<Step> s) {
   if (!s) co_return;
+  // A turn held during the last step: the level is laid out for the new shape now.
+  if (Fit::Holding() && !finished) {
+    Fit::Setup();
+    Refit();
+  }
   step = s.get();
   stepsRun++;
   s->L = this;

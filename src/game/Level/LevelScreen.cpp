@@ -24,6 +24,7 @@ constexpr float BoxW = 10.2f;     // box width when the screen has room
 constexpr float BoxGap = 1.6f;    // from the HUD line down to the box's top
 constexpr float WorkRoom = 7.4f;  // kept free below the box
 constexpr float TrayW = 9.9f;
+constexpr float HudLine = 0.85f;  // below the top of the usable band
 constexpr int HudOrder = 300;
 constexpr float TrackX = -0.3f;    // centre of the progress track on the HUD line
 constexpr float PipGap = 0.58f;    // between pip centres while the track has room
@@ -45,21 +46,10 @@ void LevelScreen::Build() {
   world = Art::Group("world", root, {});
   FitBg(Art::Spr(LevelData::ZoneBg[def.zone], world, {}, 0, 0, false, "bg"));
 
-  // The box hangs below the HUD line and shrinks when it would leave too little room below.
-  float top = Fit::Top - BoxGap;
-  float width = BoxW;
-  std::string body = Boxes::Body(level);
-  float height = BoxW * (Art::Has(body) ? Art::AspectH(body) : Box::FallbackAspect);
-  float room = top - (Fit::Bottom + WorkRoom);
-  if (height > room) {
-    width = room / height * BoxW;
-    height = room;
-  }
-  box = std::make_unique<Box>(world, level, Vec3{0, top - height / 2, 0}, width, def);
-
-  float workTop = top - height - 0.2f;
-  WorkH = workTop - (Fit::Bottom + 0.35f);
-  WorkCenter = {0, (workTop + Fit::Bottom + 0.35f) / 2, 0};
+  Frame fr = Measure();
+  box = std::make_unique<Box>(world, level, fr.boxPos, fr.boxW, def);
+  WorkH = fr.workH;
+  WorkCenter = fr.workCenter;
   work = Art::Group("work", world, {});
 
   BuildHud();
@@ -71,6 +61,28 @@ void LevelScreen::Build() {
   Tw::Scale(box->root, 1, 0.5f, Ease::OutBack).Tag("screen");
   Sfx::Play("box_land", 0.7f);
   flow = StartSeq(Flow());
+}
+
+LevelScreen::Frame LevelScreen::Measure() const {
+  Frame fr;
+  // The box hangs below the HUD line and shrinks when it would leave too little room below.
+  float top = Fit::Top - BoxGap;
+  float width = BoxW;
+  std::string body = Boxes::Body(level);
+  float height = BoxW * (Art::Has(body) ? Art::AspectH(body) : Box::FallbackAspect);
+  float room = top - (Fit::Bottom + WorkRoom);
+  if (height > room) {
+    width = room / height * BoxW;
+    height = room;
+  }
+  fr.boxPos = {0, top - height / 2, 0};
+  fr.boxW = width;
+
+  float workTop = top - height - 0.2f;
+  fr.workH = workTop - (Fit::Bottom + 0.35f);
+  fr.workCenter = {0, (workTop + Fit::Bottom + 0.35f) / 2, 0};
+  fr.hudY = Fit::Top - HudLine;
+  return fr;
 }
 
 void LevelScreen::Preload() {
@@ -113,7 +125,7 @@ void LevelScreen::FitBg(SpriteRenderer* bg) {
 
 void LevelScreen::BuildHud() {
   int n = int(def.trays.size());
-  hud = Art::Group("hud", root, {0, Fit::Top - 0.85f, 0});
+  hud = Art::Group("hud", root, {0, Fit::Top - HudLine, 0});
   Btn::Make(
       "b_pause", hud, {-4.45f, 0, 0}, 1.25f, [this] { Pause(); }, HudOrder, "", 6, "pause");
 
@@ -216,37 +228,23 @@ BotAct LevelScreen::BotNext() const {
 
 std::vector<Food*> LevelScreen::SpawnTray(Node* parent, const std::vector<ItemEntry>& items, float itemSize,
                                           bool tray, const std::string& traySprite) {
-  // The piece area, in world units.
-  Rect area{-4.3f, WorkCenter.y - 0.15f - 0.38f * WorkH, 8.6f, 0.76f * WorkH};
-  if (tray) {
-    SpriteRenderer* t = Art::Spr(traySprite, parent, {0, WorkCenter.y - 0.15f, 0}, TrayW, 30, false, "tray");
-    float h = t->WorldBounds().Size().y;
-    if (h > 0.94f * WorkH) t->node->SetLocalScale(t->node->LocalScale().x * 0.94f * WorkH / h);
-    Bounds b = t->WorldBounds();
-    Vec3 c = b.center, z = b.Size();
-    // NOTE: a tray whose picture is missing has no size; its pieces take the area of a tray-less
-    // layout rather than all landing on one point.
-    if (z.x > 0 && z.y > 0) area = {c.x - 0.4f * z.x, c.y - 0.34f * z.y, 0.8f * z.x, 0.66f * z.y};
-  }
-
+  SpawnedTray t;
+  t.parent = parent;
+  t.rest = parent->LocalPosition();
+  t.itemSize = itemSize;
+  if (tray) t.tray = Art::Spr(traySprite, parent, {}, 0, 30, false, "tray");
   std::vector<Food*> out;
-  int k = int(items.size());
-  if (k > 0) {
-    int cols = k < 4 ? k : k <= 6 ? 3 : std::min((k + 1) / 2, 5);
-    int rows = (k + cols - 1) / cols;
-    Vec2 cell{area.w / cols, area.h / rows};
-    float size = itemSize > 0 ? itemSize : eng::Clamp(0.9f * std::min(cell.x, cell.y), 1.4f, 2.8f);
-    Vec3 centre = parent->InverseTransformPoint(Vec3(area.Center()));
-    for (int i = 0; i < k; i++) {
-      int m = i / cols;
-      int inRow = std::min(cols, k - cols * m);
-      Vec3 pos = centre + Vec3{cell.x * (i % cols - (inRow - 1) / 2.0f), cell.y * ((rows - 1) / 2.0f - m), 0};
-      // Lower rows draw over upper ones.
-      Food* f = Food::Make(items[i].food, items[i].sprite, parent, pos, size, items[i].mech, 35 + 2 * m);
-      out.push_back(f);
-      pickables.push_back(f);
-    }
+  for (int i = 0; i < int(items.size()); i++) {
+    // Lower rows draw over upper ones.
+    int row = i / TrayColumns(int(items.size()));
+    Food* f = Food::Make(items[i].food, items[i].sprite, parent, {}, 1, items[i].mech, 35 + 2 * row);
+    t.items.push_back(f);
+    out.push_back(f);
+    pickables.push_back(f);
   }
+  t.size = 1;
+  LayTray(t);
+  spawned.push_back(std::move(t));
 
   // The tray rises from below and its pieces pop up one after another.
   Vec3 rest = parent->LocalPosition();
@@ -259,6 +257,51 @@ std::vector<Food*> LevelScreen::SpawnTray(Node* parent, const std::vector<ItemEn
     Tw::Scale(f->node, f->trayScale, 0.35f, Ease::OutBack).Delay(0.25f + 0.04f * i);
   }
   return out;
+}
+
+int LevelScreen::TrayColumns(int k) { return k < 4 ? k : k <= 6 ? 3 : std::min((k + 1) / 2, 5); }
+
+void LevelScreen::LayTray(SpawnedTray& t) {
+  Node* parent = t.parent.Get();
+  if (!parent) return;
+  // Laid out as the tray stands at rest, wherever its rise or its way out has taken it.
+  Vec3 shift = parent->LocalPosition() - t.rest;
+  // The piece area, in world units.
+  Rect area{-4.3f, WorkCenter.y - 0.15f - 0.38f * WorkH, 8.6f, 0.76f * WorkH};
+  if (SpriteRenderer* tr = t.tray.Get()) {
+    tr->node->SetLocalPosition({0, WorkCenter.y - 0.15f, 0});
+    tr->node->SetLocalScale(Art::ScaleFor(tr->sprite, TrayW));
+    float h = tr->WorldBounds().Size().y;
+    if (h > 0.94f * WorkH) tr->node->SetLocalScale(tr->node->LocalScale().x * 0.94f * WorkH / h);
+    Bounds b = tr->WorldBounds();
+    Vec3 c = b.center - shift, z = b.Size();
+    // NOTE: a tray whose picture is missing has no size; its pieces take the area of a tray-less
+    // layout rather than all landing on one point.
+    if (z.x > 0 && z.y > 0) area = {c.x - 0.4f * z.x, c.y - 0.34f * z.y, 0.8f * z.x, 0.66f * z.y};
+  }
+
+  int k = int(t.items.size());
+  if (k == 0) return;
+  int cols = TrayColumns(k);
+  int rows = (k + cols - 1) / cols;
+  Vec2 cell{area.w / cols, area.h / rows};
+  float size = t.itemSize > 0 ? t.itemSize : eng::Clamp(0.9f * std::min(cell.x, cell.y), 1.4f, 2.8f);
+  Vec3 centre = parent->InverseTransformPoint(Vec3(area.Center()) + shift);
+  for (int i = 0; i < k; i++) {
+    Food* f = Food::Live(t.items[i]);
+    // Those in the box, or gone elsewhere, have their places there.
+    if (!f || f->placed || f->node->Parent() != parent) continue;
+    int m = i / cols;
+    int inRow = std::min(cols, k - cols * m);
+    Vec3 pos = centre + Vec3{cell.x * (i % cols - (inRow - 1) / 2.0f), cell.y * ((rows - 1) / 2.0f - m), 0};
+    Tw::KillTarget(f->node);
+    f->trayScale *= size / t.size;
+    f->home = parent->TransformPoint(pos) - shift;
+    f->node->SetLocalPosition(pos);
+    f->node->SetLocalScale(f->trayScale);
+    f->node->SetLocalRotation(f->rot * -90.0f);
+  }
+  t.size = size;
 }
 
 Seq LevelScreen::TrayOut(Node* parent) {

@@ -70,10 +70,36 @@ class LevelScreen : public View {
   std::vector<SpritePtr> preloaded;  // held for the level's whole life
   std::vector<SpritePtr> trayArt;    // the trays' furniture, held until the last tray is done
 
+  // Where the box, the work area and the HUD stand on the screen as it is fitted now.
+  struct Frame {
+    Vec3 boxPos;
+    float boxW = 0;
+    Vec3 workCenter;
+    float workH = 0;
+    float hudY = 0;
+  };
+  // What SpawnTray laid out, so that a turn can lay it out again.
+  struct SpawnedTray {
+    Ref<Node> parent;
+    Vec3 rest;                     // the parent's local position once it has risen
+    Ref<SpriteRenderer> tray;      // none without a tray picture
+    std::vector<Ref<Food>> items;  // in spawn order: their places on the tray
+    float itemSize = 0;            // the caller's, 0 for the grid's
+    float size = 0;                // the size the pieces were laid out at
+  };
+  std::vector<SpawnedTray> spawned;
+
   // Screen
   void Build() override;
   void Tick() override;
   void Back() override { Pause(); }
+  // A turn lays the level out as a fresh start at the new size would, keeping its state; a
+  // step that cannot be laid out again (and the result) holds the old band in view until the
+  // next step begins, which lays out afresh.
+  void Relayout() override;
+  Frame Measure() const;
+  // Everything on the screen to where Measure puts it; the current step's trays too.
+  void Refit();
   // The current step is not ticked this frame: the level is paused or a popup is up.
   bool StepHalted() const;
   static void FitBg(SpriteRenderer* bg);
@@ -95,6 +121,10 @@ class LevelScreen : public View {
   std::vector<Food*> SpawnTray(Node* parent, const std::vector<ItemEntry>& items, float itemSize, bool tray,
                                const std::string& traySprite);
   Seq TrayOut(Node* parent);
+  // Columns of a tray of k pieces.
+  static int TrayColumns(int k);
+  // The tray picture and its pieces where SpawnTray puts them for the work area as it is now.
+  void LayTray(SpawnedTray& t);
   Seq UntilFilled(std::vector<std::string> foods);
 
   // Pause

@@ -32,6 +32,10 @@ class Step {
     return false;
   }
   virtual void Cleanup();
+  // The step can be laid out again after a turn: the level screen has moved the box, the HUD
+  // and the trays SpawnTray made; Refit moves whatever else the step placed.
+  virtual bool Refits() const { return false; }
+  virtual void Refit() {}
 
   // Drag the first piece that can go into the box to a free place of its kind; only pieces
   // resting at home count, so nothing is answered while a tray slides in.

@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr float PipGap = 0.36f;  // between count pips
-// Pip centres above the compartment's bottom edge: the whole pip on the floor, which begins
-// 0.14 above that edge, clear of the frame and, in a bottom compartment, of the box's rim.
-constexpr float PipLift = 0.34f;
-constexpr float PipSize = 0.3f;
 constexpr int PipOrder = 56;  // over the placed food (20 to 55), which reaches the floor's edge
 
 // A tray step of type S for definition t.
@@ -81,11 +76,9 @@ void DragTray::CountDots() {
   Box& box = *L->box;
   for (auto& g : box.groups) {
     if (g->food != t.food || !g->dots.empty()) continue;
-    int c = g->count;
-    for (int i = 0; i < c; i++) {
-      Vec3 p{g->cell.x + g->cell.w * 0.5f + (i - (c - 1) / 2.0f) * PipGap, g->cell.y + PipLift, 0};
-      Vec3 local = box.foodRoot->InverseTransformPoint(p);
-      g->dots.push_back(Art::Spr("ui_pip_off", box.foodRoot, local, PipSize, PipOrder));
+    for (int i = 0; i < g->count; i++) {
+      Vec3 local = box.foodRoot->InverseTransformPoint(Box::DotAt(*g, i));
+      g->dots.push_back(Art::Spr("ui_pip_off", box.foodRoot, local, Box::DotSize, PipOrder));
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,8 @@ class DragTray : public Step {
   // slides the tray out.
   Seq Run() override;
   BotAct Bot() override { return BotDragToBox(); }
+  // Its tray and pieces are all SpawnTray's; the trays built on it add layouts of their own.
+  bool Refits() const override { return typeid(*this) == typeid(DragTray); }
 
   // Pieces to spawn: t.count of t.food, in order; with a mix food also t.mixCount of it,
   // everything shuffled together.
