@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "Bot/Bot.h"
 #include "BuildConfig.h"
@@ -36,6 +38,7 @@ constexpr const char* kUsage =
     "usage: lunchbox [options]\n"
     "  --res WxH          emulate a screen of W x H pixels (rendered into a texture)\n"
     "  --insets TOP,BOT   emulated safe-area insets in pixels (with --res)\n"
+    "  --turn WxH@F       at frame F the emulated screen becomes W x H (with --res; repeatable)\n"
     "  --frames N         run N frames, then exit\n"
     "  --shot FILE        write a screenshot of the last frame (.png or .jpg)\n"
     "  --seed N           seed the random numbers\n"
@@ -48,6 +51,7 @@ constexpr const char* kUsage =
 struct Options {
   std::optional<eng::Vec2Int> res;
   Vec2 insets;
+  std::vector<std::pair<int, eng::Vec2Int>> turns;  // frame, new size
   int frames = -1;
   std::string shot;
   std::optional<uint32_t> seed;
@@ -103,6 +107,13 @@ std::string CheckValue(std::string_view flag, std::string_view v, Options& o) {
     int t = 0, b = 0;
     if (!ParsePair(v, ',', t, b, 0)) return "expects TOP,BOT in pixels";
     o.insets = {float(t), float(b)};
+  } else if (flag == "--turn") {
+    int w = 0, h = 0, f = 0;
+    size_t at = v.find('@');
+    if (at == std::string_view::npos || !ParsePair(v.substr(0, at), 'x', w, h, 1) ||
+        !ParseNumber(v.substr(at + 1), f) || f <= 0 || long(w) * h > MaxPixels)
+      return "expects WxH@F, each side 1.." + std::to_string(MaxSide) + ", a frame above 0";
+    o.turns.push_back({f, eng::Vec2Int{w, h}});
   } else if (flag == "--frames") {
     if (!ParseNumber(v, o.frames) || o.frames <= 0) return "expects a positive number of frames";
   } else if (flag == "--shot") {
@@ -138,7 +149,7 @@ std::string CheckValue(std::string_view flag, std::string_view v, Options& o) {
 }
 
 std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
-  constexpr std::string_view Valued[] = {"--res",  "--insets", "--frames",   "--shot",
+  constexpr std::string_view Valued[] = {"--res",  "--insets", "--turn",     "--frames", "--shot",
                                          "--seed", "--level",  "--autoplay", "--out"};
   Options o;
   bool help = false;
@@ -165,6 +176,7 @@ std::optional<Options> Parse(int argc, char** argv, int& exitCode) {
     return std::nullopt;
   }
   if (o.insets != Vec2{} && !o.res) return Usage(exitCode, "--insets: needs --res");
+  if (!o.turns.empty() && !o.res) return Usage(exitCode, "--turn: needs --res");
   if (o.res && o.insets.x + o.insets.y >= float(o.res->y))
     return Usage(exitCode, "--insets: top and bottom together must be less than the " +
                                std::to_string(o.res->y) + " pixels of --res");
@@ -269,6 +281,9 @@ int main(int argc, char** argv) {
   int framesRun = 0;
   eng::App::afterRender = [&] {
     framesRun++;
+    // Turned as a phone is: the next frame refits.
+    for (const auto& [frame, size] : opt->turns)
+      if (framesRun == frame) Fit::OverrideRes = size;
     if (!opt->shot.empty() && framesRun == opt->frames) {
       std::string why;
       if (eng::Graphics::Screenshot(*cam, opt->shot, 90, &why)) {
