@@ -366,6 +366,55 @@ TEST_F(LevelScreenTest, ATurnMidLevelLaysItOutAsAFreshStartAtThatSizeAndItPlaysO
   for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
 }
 
+// Every tray kind that lays itself out again, turned while its pieces wait on the tray (a
+// cloth still over them, turned pieces still askew): the tray, its pieces and what covers them
+// stand where that tray started at the new size puts them.
+TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
+  Png(Boxes::Body(1), 1020, 1020);  // a box the landscape band is too low for
+  Png("cover_cloth", 860, 400);
+  UseRoot(dir.string());
+  struct Layout {
+    LevelLayout level;
+    Rect cover;
+  };
+  for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate}) {
+    int n = 0;
+    TrayDef tray;
+    for (int i = 1; i <= LevelData::Count && !n; i++)
+      for (const TrayDef& t : LevelData::Get(i).trays)
+        if (t.mech == mech && !n) n = i, tray = t;
+    if (!n) {  // no level serves it (the cloth): level 1's first tray does
+      n = 1;
+      tray = LevelData::Get(1).trays[0];
+      tray.mech = mech;
+    }
+    SCOPED_TRACE("level " + std::to_string(n) + ", tray " + tray.food);
+    Png(Boxes::Body(n), 1020, 1020);
+    UseRoot(dir.string());
+    auto run = [&](int w, int h, bool turn) {
+      eng::Screen::SetSize(w, h);
+      Frame();
+      Open(n);
+      Start(LevelScreen::MakeTray(tray));
+      Frames(20);  // halfway up
+      if (turn) eng::Screen::SetSize(h, w);
+      Frames(60);
+      Layout m{Measure(*L), {}};
+      if (Node* c = L->step->root->Find("cloth")) {
+        Bounds b = c->Get<SpriteRenderer>()->WorldBounds();
+        m.cover = {b.Min().x, b.Min().y, b.Size().x, b.Size().y};
+      }
+      return m;
+    };
+    Layout fresh = run(2400, 1080, false), turned = run(1080, 2400, true);
+    ASSERT_FALSE(fresh.level.homes.empty());
+    ExpectSame(turned.level, fresh.level, "turned");
+    EXPECT_NEAR(turned.cover.y, fresh.cover.y, 1e-3f);
+    EXPECT_NEAR(turned.cover.w, fresh.cover.w, 1e-3f);
+    EXPECT_EQ(mech == Mech::Cloth, fresh.cover.w > 0);
+  }
+}
+
 // A turn during a step with a layout of its own holds the old band in view, and the next step
 // lays the level out for the new shape.
 TEST_F(LevelScreenTest, AStepThatCannotRelayoutHoldsUntilTheNextStepLaysOutAfresh) {

@@ -34,6 +34,15 @@ void ClothTray::Setup() {
   Tw::Punch(c->node, c->node->LocalScale().x, 0.06f, 0.5f);
 }
 
+void ClothTray::Refit() {
+  // Once lifted it is on its way off and goes on there.
+  SpriteRenderer* c = cloth.Get();
+  if (!c) return;
+  Tw::KillTarget(c->node);
+  c->node->SetLocalPosition({0, L->WorkCenter.y - 0.1f, 0});
+  c->node->SetLocalScale(Art::ScaleFor(c->sprite, ClothW));
+}
+
 void ClothTray::Lift() {
   SpriteRenderer* c = cloth.Get();
   cloth = nullptr;

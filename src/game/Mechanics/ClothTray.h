@@ -19,6 +19,9 @@ class ClothTray : public DragTray {
 
   // DragTray override: freezes the spawned pieces and lays the cloth over them.
   void Setup() override;
+  bool Refits() const override { return true; }
+  // The cloth over the tray where it now stands.
+  void Refit() override;
 
   // Flies the cloth away and frees the pieces.
   void Lift();

@@ -28,6 +28,9 @@ class RotateTray : public DragTray {
 
   std::vector<Badge> badges;  // one per piece, in spawn order
 
+  // The badges follow their pieces wherever a turn lays them.
+  bool Refits() const override { return true; }
+
   // On the badge's node: puts the badge beside its piece once more late in the frame, after
   // the level screen has moved a dragged piece (which it does after the step's Tick), so a
   // fast drag leaves no trailing badge.
