@@ -3,6 +3,8 @@
 // moves through the finger, the reward's sticker, and where "NEXT" leads.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -210,42 +212,67 @@ TEST_F(MiniGameTest, TapGamesReachTheirGoalByTheirOwnMoves) {
   }
 }
 
-// Fruit catch turned to landscape after a few moves: the basket and every point the game asks
-// the finger for stay on screen, the game plays out there, and "NEXT" comes up on screen, also
-// once turned back.
-TEST_F(MiniGameTest, ATurnMidGameKeepsItWholeInViewAndItPlaysToItsNextButton) {
+// The games laid out again after a turn, turned to landscape a little into play: the HUD and
+// what the game built first stand where a game started in landscape has them, every point the
+// game then asks the finger for is on screen, the game plays out there, and "NEXT" comes up on
+// screen, also once turned back (the reward holds its band).
+TEST_F(MiniGameTest, ATurnMidGameLaysItOutAsAFreshStartAndItPlaysToItsNextButton) {
   auto onScreen = [](Vec3 p) {
     Vec2 px = Px(p);
     return px.x >= 0 && px.x <= float(eng::Screen::width) && px.y >= 0 && px.y <= float(eng::Screen::height);
   };
-  OpenAfter(2);
-  Play();
-  int moves = 0;
-  for (int f = 0; f < 60 * 60 && !S->finished; f++) {
-    if (moves == 4 && eng::Screen::width < eng::Screen::height) {
-      eng::Screen::SetSize(2400, 1080);
-      Frames(2);
-    }
-    BotAct a = S->BotNext();
-    if (a.IsNone()) {
-      Frame();
-      continue;
-    }
-    if (moves >= 4) {
+  // The HUD's and the first built piece's world positions, 30 frames into play.
+  auto start = [&](int after, bool turn) {
+    eng::Screen::SetSize(turn ? 1080 : 2400, turn ? 2400 : 1080);
+    Frame();
+    OpenAfter(after);
+    Play();
+    Frames(10);
+    if (turn) eng::Screen::SetSize(2400, 1080);
+    Frames(20);
+    return std::pair{S->hudT->Position(), S->game->root->Children().front()->Position()};
+  };
+  // Bubbles, catch, pour, match, squeeze, peek-a-boo, popcorn.
+  for (int after : {1, 2, 4, 5, 9, 10, 12}) {
+    SCOPED_TRACE("after level " + std::to_string(after));
+    auto fresh = start(after, false);
+    auto turned = start(after, true);
+    EXPECT_FALSE(Fit::Holding());
+    EXPECT_NEAR(Fit::Cam->orthoSize, 9.6f, 1e-4);
+    EXPECT_LT((turned.first - fresh.first).Length(), 1e-3f) << "HUD";
+    EXPECT_LT((turned.second - fresh.second).Length(), 1e-3f) << "first piece";
+
+    int moves = 0;
+    for (int f = 0; f < 60 * 60 && !S->finished; f++) {
+      BotAct a = S->BotNext();
+      if (a.IsNone()) {
+        Frame();
+        continue;
+      }
       EXPECT_TRUE(onScreen(a.a)) << "move " << moves;
       if (a.b.XY().Length() > 0) EXPECT_TRUE(onScreen(a.b)) << "move " << moves;
+      Perform(a);
+      moves++;
     }
-    Perform(a);
-    moves++;
+    EXPECT_TRUE(S->finished);
+    EXPECT_GE(S->game->count, S->game->goal);
+    for (int i = 0; i < 300 && !Btn::Find("mg_next"); i++) Frame();
+    ASSERT_NE(Btn::Find("mg_next"), nullptr);
+    EXPECT_TRUE(onScreen(Btn::Find("mg_next")->node->Position()));
+    eng::Screen::SetSize(1080, 2400);
+    Frames(2);
+    EXPECT_TRUE(onScreen(Btn::Find("mg_next")->node->Position())) << "turned back";
   }
-  EXPECT_TRUE(S->finished);
-  EXPECT_GE(S->game->count, S->game->goal);
-  for (int i = 0; i < 300 && !Btn::Find("mg_next"); i++) Frame();
-  ASSERT_NE(Btn::Find("mg_next"), nullptr);
-  EXPECT_TRUE(onScreen(Btn::Find("mg_next")->node->Position()));
-  eng::Screen::SetSize(1080, 2400);
+}
+
+// A game that does not lay itself out again holds the band it was laid out for in view.
+TEST_F(MiniGameTest, AGameThatCannotRelayoutHoldsItsBandInView) {
+  OpenAfter(3);  // feeding, whose snacks go home to where they were picked
+  Play();
+  eng::Screen::SetSize(2400, 1080);
   Frames(2);
-  EXPECT_TRUE(onScreen(Btn::Find("mg_next")->node->Position())) << "turned back";
+  EXPECT_TRUE(Fit::Holding());
+  EXPECT_NEAR(Fit::Cam->orthoSize, 12, 1e-4) << "the portrait band, whole";
 }
 
 TEST_F(MiniGameTest, BubblesNeverPassSevenAndThoseLeavingTheScreenAreLetGo) {

@@ -27,7 +27,9 @@ void BubblePop::Setup() {
 }
 
 void BubblePop::Spawn() {
-  Vec3 p{Random::Range(-3.4f, 3.4f), Mid() + Random::Range(-3.0f, 2.5f), 0};
+  // Around the middle where it stands now: a turn moves the game's root there.
+  float mid = Mid() - root->LocalPosition().y;
+  Vec3 p{Random::Range(-3.4f, 3.4f), mid + Random::Range(-3.0f, 2.5f), 0};
   SpriteRenderer* b = Spr("mg_bubble", p, Random::Range(1.9f, 2.7f), 60);
   float s = b->node->LocalScale().x;
   b->node->SetLocalScale(0);

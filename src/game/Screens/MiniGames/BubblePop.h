@@ -14,6 +14,8 @@ class BubblePop : public MiniGame {
   // Tap the oldest bubble.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // All of it stands around the middle of the play area.
+  Anchor Anchored() const override { return Anchor::Mid; }
 
   // A new bubble somewhere over the plate, swelling in.
   void Spawn();

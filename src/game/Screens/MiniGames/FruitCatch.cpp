@@ -29,6 +29,16 @@ void FruitCatch::Setup() {
   MiniGame::Setup();
 }
 
+void FruitCatch::Refit(const Band& was) {
+  by += PlayBot() - was.bot;
+  Tw::KillTarget(basket->node);  // a squash would put back the old height
+  basket->node->SetLocalPosition({basket->node->LocalPosition().x, by, 0});
+  basket->node->SetLocalScale(Art::ScaleFor(basket->sprite, BasketW));
+  float fall = PlayTop() - was.top;
+  for (const Ref<SpriteRenderer>& r : fruit)
+    if (SpriteRenderer* f = Live(r)) f->node->SetLocalPosition(f->node->LocalPosition() + Vec3{0, fall, 0});
+}
+
 void FruitCatch::Tick() {
   MoveBasket();
 

@@ -29,6 +29,9 @@ class FruitCatch : public MiniGame {
   // Hold the finger down under the lowest fruit, long enough for the basket to get there.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // The basket stays above the bottom of the play area, the fruit keeps its fall from the top.
+  Anchor Anchored() const override { return Anchor::Own; }
+  void Refit(const Band& was) override;
 
  private:
   // The basket trails the held finger sideways, staying within its reach.

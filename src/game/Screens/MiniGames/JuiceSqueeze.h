@@ -16,6 +16,8 @@ class JuiceSqueeze : public MiniGame {
   // Tap the orange.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // All of it stands around the middle of the play area.
+  Anchor Anchored() const override { return Anchor::Mid; }
 
   // Sets the juice to stand for the points scored so far.
   void Pour();

@@ -33,6 +33,8 @@ class MemoryMatch : public MiniGame {
   // The partner of the card up, else the first card still face down.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // All of it stands around the middle of the play area.
+  Anchor Anchored() const override { return Anchor::Mid; }
 
   // Turns card `c` face up (`open`) or down, in 0.2 s: it narrows to a sliver, the other side
   // shows and it widens again.

@@ -29,6 +29,8 @@ class MilkPour : public MiniGame {
   // Hold long enough that letting go fills the glass.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // All of it stands around the middle of the play area.
+  Anchor Anchored() const override { return Anchor::Mid; }
 
   // Where the jug pours into glass i: above it and to its right.
   Vec3 JugAt(int i) const;

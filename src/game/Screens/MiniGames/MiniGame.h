@@ -62,6 +62,19 @@ class MiniGame {
   static float PlayTop();
   static float PlayBot();
 
+  // After a turn. The play area's edges and middle, as fitted now.
+  struct Band {
+    float top = 0, mid = 0, bot = 0;
+  };
+  static Band Now() { return {PlayTop(), Mid(), PlayBot()}; }
+  // How the game is laid out again: None holds the old band in view until the screen goes;
+  // Mid moves the whole game with the middle of the play area, from which all of it is placed
+  // (the game root moves, so a game that places things later works in its root's frame);
+  // Own calls Refit with the band the game was laid out for.
+  enum class Anchor { None, Mid, Own };
+  virtual Anchor Anchored() const { return Anchor::None; }
+  virtual void Refit(const Band& was) { (void)was; }
+
   // Pointer helpers, acting only in the frame the pointer goes down. Both look at the items
   // that exist and are enabled and take the one whose centre is nearest to the pointer in x
   // and y, strictly closer than `radius`; of equally near ones the first in the list.

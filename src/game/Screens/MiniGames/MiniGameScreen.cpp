@@ -108,6 +108,7 @@ void MiniGameScreen::Build() {
   Log::Info("[MiniGame] game " + Game::Demangle(typeid(made).name()));
   game->S = this;
   game->root = Art::Group("game", root, {});
+  band = MiniGame::Now();
   Preload();
 
   hudT = Art::Group("hud", root, {0, Fit::Top - 0.9f, 0});
@@ -149,6 +150,25 @@ void MiniGameScreen::Tick() {
 }
 
 void MiniGameScreen::Back() { Game::Go<MapScreen>(true); }
+
+void MiniGameScreen::Relayout() {
+  MiniGame::Anchor a = game ? game->Anchored() : MiniGame::Anchor::None;
+  bool playing = game && game->Ready;
+  if (finished || (playing && a == MiniGame::Anchor::None)) {
+    View::Relayout();
+    return;
+  }
+  HideHint();
+  idle = 0;
+  if (Node* bg = root->Find("bg")) LevelScreen::FitBg(bg->Get<SpriteRenderer>());
+  if (hudT) hudT->SetLocalPosition({0, Fit::Top - 0.9f, 0});
+  // Before "PLAY" nothing of the game is built yet: it builds for the new shape.
+  if (playing && a == MiniGame::Anchor::Mid)
+    game->root->SetLocalPosition(game->root->LocalPosition() + Vec3{0, MiniGame::Mid() - band.mid, 0});
+  else if (playing)
+    game->Refit(band);
+  band = MiniGame::Now();
+}
 
 void MiniGameScreen::OnDestroy() {
   if (Cur == this) Cur = nullptr;

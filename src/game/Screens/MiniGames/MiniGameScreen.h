@@ -47,6 +47,7 @@ class MiniGameScreen : public View {
   Ref<Node> hint;                    // the hint hand shown, if any
   float idle = 0;                    // seconds since the pointer was last down during play
   std::vector<SpritePtr> preloaded;  // what play and the reward will show, held from Build
+  MiniGame::Band band;               // the play area the game is laid out for
 
   // The mini-game for index i (0-based); any index from 15 up gives the last one.
   static std::unique_ptr<MiniGame> Make(int i);
@@ -61,6 +62,9 @@ class MiniGameScreen : public View {
   void Tick() override;
   // Leaves for the map, without a reward.
   void Back() override;
+  // A turn lays the screen out as a fresh start would, the game as its Anchored says; a game
+  // that cannot, and the reward, hold the old band in view.
+  void Relayout() override;
 
   // Flow: intro popup, play until the goal, reward.
   Seq Flow();

@@ -18,6 +18,8 @@ class PeekAnt : public MiniGame {
   // Tap the ant while it shows.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // All of it stands around the middle of the play area.
+  Anchor Anchored() const override { return Anchor::Mid; }
 
   // The ant comes up at a hole other than the one it was at.
   void Peek();

@@ -13,4 +13,6 @@ class PopcornPop : public MiniGame {
   // Tap the first kernel left.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // All of it stands around the middle of the play area.
+  Anchor Anchored() const override { return Anchor::Mid; }
 };
