@@ -3,18 +3,18 @@
 // moves through the finger, the reward's sticker, and where "NEXT" leads.
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include <memory>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "Core/Ads.h"
 #include "Screens/MapScreen.h"
 #include "Screens/MiniGames/BalloonParty.h"
 #include "Screens/MiniGames/BubblePop.h"
+#include "Screens/MiniGames/FeedMascot.h"
 #include "Screens/MiniGames/HiddenSnacks.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
 #include "Screens/MiniGames/PopcornPop.h"
@@ -232,8 +232,8 @@ TEST_F(MiniGameTest, ATurnMidGameLaysItOutAsAFreshStartAndItPlaysToItsNextButton
     Frames(20);
     return std::pair{S->hudT->Position(), S->game->root->Children().front()->Position()};
   };
-  // Bubbles, catch, pour, match, squeeze, peek-a-boo, popcorn.
-  for (int after : {1, 2, 4, 5, 9, 10, 12}) {
+  // Bubbles, catch, feeding, pour, match, squeeze, peek-a-boo, pancakes, popcorn, ice cream.
+  for (int after : {1, 2, 3, 4, 5, 9, 10, 11, 12, 13}) {
     SCOPED_TRACE("after level " + std::to_string(after));
     auto fresh = start(after, false);
     auto turned = start(after, true);
@@ -265,9 +265,34 @@ TEST_F(MiniGameTest, ATurnMidGameLaysItOutAsAFreshStartAndItPlaysToItsNextButton
   }
 }
 
+// A snack held when the phone turns is let go: it stands on the plate where a game started in
+// landscape has it, and the finger still down drags nothing.
+TEST_F(MiniGameTest, ASnackDraggedAtATurnIsBackOnThePlateWhereAFreshGameHasIt) {
+  auto snack = [&](bool turn) {
+    eng::Screen::SetSize(turn ? 1080 : 2400, turn ? 2400 : 1080);
+    Frame();
+    auto* g = Start<FeedMascot>(3);
+    Vec3 at = g->foods[0]->node->Position();
+    if (turn) {
+      Down(at);
+      for (int i = 1; i <= 10; i++) Move(at + Vec3{-0.2f * float(i), 0.3f * float(i), 0});
+      EXPECT_TRUE(g->dragging);
+      eng::Screen::SetSize(2400, 1080);
+      Frames(3);
+      EXPECT_FALSE(g->dragging);
+    }
+    Frames(5);
+    Vec3 p = g->foods[0]->node->Position();
+    if (turn) Up(p);
+    return p;
+  };
+  Vec3 fresh = snack(false);
+  EXPECT_LT((snack(true) - fresh).Length(), 1e-3f);
+}
+
 // A game that does not lay itself out again holds the band it was laid out for in view.
 TEST_F(MiniGameTest, AGameThatCannotRelayoutHoldsItsBandInView) {
-  OpenAfter(3);  // feeding, whose snacks go home to where they were picked
+  OpenAfter(7);  // sorting by colour, whose sorted pieces fly to their baskets
   Play();
   eng::Screen::SetSize(2400, 1080);
   Frames(2);

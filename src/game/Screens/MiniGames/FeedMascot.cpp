@@ -28,6 +28,14 @@ void FeedMascot::Setup() {
   MiniGame::Setup();
 }
 
+void FeedMascot::Refit(const Band& was) {
+  float mid = Mid() - was.mid, bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children()) {
+    Node* n = c.get();
+    n->SetLocalPosition(n->LocalPosition() + Vec3{0, n == m->node ? mid : bot, 0});
+  }
+}
+
 void FeedMascot::Tick() {
   DragItems(foods, PickRadius, [this](SpriteRenderer* s) { return Drop(s); });
 }

@@ -20,6 +20,9 @@ class FeedMascot : public MiniGame {
   // Drag the first snack left to the mascot.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // The mascot stands from the middle of the play area, the plate and snacks on its bottom.
+  Anchor Anchored() const override { return Anchor::Own; }
+  void Refit(const Band& was) override;
 
  private:
   // The dragged snack, let go: eaten when it is near enough to the mascot (true), else it

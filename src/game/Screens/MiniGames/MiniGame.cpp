@@ -130,6 +130,21 @@ void MiniGame::DragReturn() {
   returning.push_back({r, dragHome, dragScale, Time::time + ReturnTime});
 }
 
+void MiniGame::SettleDrags() {
+  if (SpriteRenderer* r = Live(dragging)) {
+    r->sortingOrder -= LiftOrder;
+    returning.push_back({r, dragHome, dragScale, Time::time});
+  }
+  dragging = nullptr;
+  for (const Returning& e : returning)
+    if (SpriteRenderer* r = Live(e.item)) {
+      Tw::KillTarget(r->node);
+      r->node->SetPosition(e.home);
+      r->node->SetLocalScale(e.scale);
+    }
+  returning.clear();
+}
+
 void MiniGame::DragItems(const Items& items, float radius, const std::function<bool(SpriteRenderer*)>& drop) {
   if (!Live(dragging)) {
     dragging = nullptr;

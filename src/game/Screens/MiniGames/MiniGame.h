@@ -74,6 +74,8 @@ class MiniGame {
   enum class Anchor { None, Mid, Own };
   virtual Anchor Anchored() const { return Anchor::None; }
   virtual void Refit(const Band& was) { (void)was; }
+  // Ends a drag, and the trips home of items let go, at once: each item stands at its home.
+  void SettleDrags();
 
   // Pointer helpers, acting only in the frame the pointer goes down. Both look at the items
   // that exist and are enabled and take the one whose centre is nearest to the pointer in x

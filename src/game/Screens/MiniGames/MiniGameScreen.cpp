@@ -165,8 +165,10 @@ void MiniGameScreen::Relayout() {
   // Before "PLAY" nothing of the game is built yet: it builds for the new shape.
   if (playing && a == MiniGame::Anchor::Mid)
     game->root->SetLocalPosition(game->root->LocalPosition() + Vec3{0, MiniGame::Mid() - band.mid, 0});
-  else if (playing)
+  else if (playing) {
+    game->SettleDrags();
     game->Refit(band);
+  }
   band = MiniGame::Now();
 }
 

@@ -30,6 +30,11 @@ void PancakeStack::NewOne() {
   SlideIn(Spr("mg_pancake", {StartX, PlayTop() - Below, 0}, PancakeW, Order + int(stack.size())));
 }
 
+void PancakeStack::Refit(const Band& was) {
+  SlideDrop::Refit(was);
+  baseY += PlayBot() - was.bot;
+}
+
 Vec3 PancakeStack::DropTo(Vec3 p) { return {Keep * p.x, baseY + Layer * float(stack.size()), 0}; }
 
 void PancakeStack::Landed(SpriteRenderer* p, Vec3 at) {

@@ -25,6 +25,7 @@ class PancakeStack : public SlideDrop {
   void NewOne();
 
  private:
+  void Refit(const Band& was) override;
   Vec3 DropTo(Vec3 p) override;
   void Landed(SpriteRenderer* p, Vec3 at) override;
 };

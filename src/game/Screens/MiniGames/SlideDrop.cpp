@@ -30,6 +30,14 @@ void SlideDrop::Tick() {
   });
 }
 
+void SlideDrop::Refit(const Band& was) {
+  float top = PlayTop() - was.top, bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children()) {
+    Node* n = c.get();
+    n->SetLocalPosition(n->LocalPosition() + Vec3{0, moving && n == moving->node ? top : bot, 0});
+  }
+}
+
 BotAct SlideDrop::Bot() {
   if (!moving || dropping || std::abs(moving->node->LocalPosition().x) >= motion.botWindow)
     return BotAct::Wait();

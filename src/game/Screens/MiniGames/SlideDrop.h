@@ -15,6 +15,10 @@ class SlideDrop : public MiniGame {
   void Tick() override;
   // Tap while the piece passes over the middle.
   BotAct Bot() override;
+  // The sliding piece keeps to the top of the play area, the rest stands on its bottom; a piece
+  // on its way down holds the band until the game ends.
+  Anchor Anchored() const override { return dropping ? Anchor::None : Anchor::Own; }
+  void Refit(const Band& was) override;
 
  protected:
   struct Motion {
