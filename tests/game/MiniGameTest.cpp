@@ -18,6 +18,7 @@
 #include "Screens/MiniGames/HiddenSnacks.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
 #include "Screens/MiniGames/PopcornPop.h"
+#include "Screens/MiniGames/SlideDrop.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Screen.h"
@@ -230,17 +231,23 @@ TEST_F(MiniGameTest, ATurnMidGameLaysItOutAsAFreshStartAndItPlaysToItsNextButton
     Frames(10);
     if (turn) eng::Screen::SetSize(2400, 1080);
     Frames(20);
-    return std::pair{S->hudT->Position(), S->game->root->Children().front()->Position()};
+    for (int i = 0; i < 120 && S->game->root->Children().empty(); i++) Frame();  // the first balloon
+    // The hidden snacks lie at shuffled places: their first outline stands for them.
+    size_t first = after == 14 ? 1 : 0;
+    EXPECT_GT(S->game->root->Children().size(), first);
+    Vec3 piece =
+        first < S->game->root->Children().size() ? S->game->root->Children()[first]->Position() : Vec3{};
+    return std::pair{S->hudT->Position(), piece};
   };
-  // Bubbles, catch, feeding, pour, match, squeeze, peek-a-boo, pancakes, popcorn, ice cream.
-  for (int after : {1, 2, 3, 4, 5, 9, 10, 11, 12, 13}) {
+  for (int after = 1; after <= MiniGameScreen::Count; after++) {
     SCOPED_TRACE("after level " + std::to_string(after));
     auto fresh = start(after, false);
     auto turned = start(after, true);
     EXPECT_FALSE(Fit::Holding());
     EXPECT_NEAR(Fit::Cam->orthoSize, 9.6f, 1e-4);
     EXPECT_LT((turned.first - fresh.first).Length(), 1e-3f) << "HUD";
-    EXPECT_LT((turned.second - fresh.second).Length(), 1e-3f) << "first piece";
+    // Only heights change with the shape: a balloon sets off at a random x.
+    EXPECT_NEAR(turned.second.y, fresh.second.y, 1e-3f) << "first piece";
 
     int moves = 0;
     for (int f = 0; f < 60 * 60 && !S->finished; f++) {
@@ -290,10 +297,14 @@ TEST_F(MiniGameTest, ASnackDraggedAtATurnIsBackOnThePlateWhereAFreshGameHasIt) {
   EXPECT_LT((snack(true) - fresh).Length(), 1e-3f);
 }
 
-// A game that does not lay itself out again holds the band it was laid out for in view.
-TEST_F(MiniGameTest, AGameThatCannotRelayoutHoldsItsBandInView) {
-  OpenAfter(7);  // sorting by colour, whose sorted pieces fly to their baskets
+// A pancake on its way down at the turn: the game holds the band it was laid out for in view
+// (where it lands was fixed as it fell), until the screen goes.
+TEST_F(MiniGameTest, AGameTurnedWhileAPieceFallsHoldsItsBandInView) {
+  OpenAfter(11);
   Play();
+  Frames(10);
+  Tap({0, 0, 0});
+  ASSERT_TRUE(dynamic_cast<SlideDrop*>(S->game.get())->dropping);
   eng::Screen::SetSize(2400, 1080);
   Frames(2);
   EXPECT_TRUE(Fit::Holding());

@@ -23,6 +23,11 @@ void BalloonParty::Setup() {
   MiniGame::Setup();
 }
 
+void BalloonParty::Refit(const Band& was) {
+  float bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children()) c->SetLocalPosition(c->LocalPosition() + Vec3{0, bot, 0});
+}
+
 void BalloonParty::Tick() {
   spawn += Time::dt;
   std::erase_if(balloons, [](const Ref<SpriteRenderer>& r) { return !Live(r); });

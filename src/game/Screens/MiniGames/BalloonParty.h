@@ -20,4 +20,7 @@ class BalloonParty : public MiniGame {
   // Tap the first balloon that has risen into the play area.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // The balloons rise from the bottom of the play area and keep their climb from there.
+  Anchor Anchored() const override { return Anchor::Own; }
+  void Refit(const Band& was) override;
 };

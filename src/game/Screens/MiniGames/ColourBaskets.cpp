@@ -84,6 +84,7 @@ bool ColourBaskets::Drop(SpriteRenderer* f) {
   f->sortingOrder = SortedOrder;
   Tw::KillTarget(f->node);
   Tw::Move(f->node, home + Vec3{Random::Range(-0.5f, 0.5f), 0.4f, 0}, 0.2f, Ease::OutQuad);
+  landsAt = Time::time + 0.2;
   Tw::Scale(f->node, SortedScale * dragScale, 0.2f, Ease::OutQuad);
   Tw::Squash(own->node, ownScale, 0.12f, 0.3f);
   // In its basket it no longer needs its own badge; a pile of them would only clutter the basket's.
@@ -91,6 +92,16 @@ bool ColourBaskets::Drop(SpriteRenderer* f) {
     if (food.Get() == f && badge) Tw::Fade(badge.Get(), 0, 0.2f);
   Score(home, "snap", 0.06f);
   return true;
+}
+
+void ColourBaskets::Refit(const Band& was) {
+  float mid = Mid() - was.mid, bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children()) {
+    auto* r = c->Get<SpriteRenderer>();
+    bool toSort =
+        std::any_of(items.begin(), items.end(), [r](const Ref<SpriteRenderer>& i) { return i == r; });
+    c->SetLocalPosition(c->LocalPosition() + Vec3{0, toSort ? mid : bot, 0});
+  }
 }
 
 BotAct ColourBaskets::Bot() {

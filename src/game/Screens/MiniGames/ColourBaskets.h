@@ -33,12 +33,17 @@ class ColourBaskets : public MiniGame {
   // Each food's basket index, and each food's badge (which follows its food's sorting order).
   std::vector<std::pair<Ref<SpriteRenderer>, int>> col;
   std::vector<std::pair<Ref<SpriteRenderer>, Ref<SpriteRenderer>>> badges;
+  double landsAt = 0;  // game time the last sorted food lands in its basket
 
   void Setup() override;
   void Tick() override;
   // Drag the first food left to its own basket.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // The baskets stand on the bottom of the play area, the foods to sort from its middle; a food
+  // flying into its basket holds the band until the game ends.
+  Anchor Anchored() const override { return Time::time < landsAt ? Anchor::None : Anchor::Own; }
+  void Refit(const Band& was) override;
 
   // The basket index of food `f`, -1 for anything that is not one of the foods.
   int BasketOf(const SpriteRenderer* f) const;

@@ -51,11 +51,22 @@ void HiddenSnacks::Tick() {
   if (outline) {
     Tw::KillTarget(s->node);
     Tw::Move(s->node, At(outline), 0.4f, Ease::InOutQuad);
+    landsAt = Time::time + 0.4;
     Tw::Rot(s->node, 0, 0.4f, Ease::OutQuad);
     outline->color = Color{1, 1, 1, 1};
   }
   s->sortingOrder = FoundOrder;
   Score(at, "found", 0.05f);
+}
+
+void HiddenSnacks::Refit(const Band& was) {
+  float mid = Mid() - was.mid, bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children()) {
+    auto* r = c->Get<SpriteRenderer>();
+    bool still =
+        std::any_of(hidden.begin(), hidden.end(), [r](const Ref<SpriteRenderer>& i) { return i == r; });
+    c->SetLocalPosition(c->LocalPosition() + Vec3{0, still ? mid : bot, 0});
+  }
 }
 
 BotAct HiddenSnacks::Bot() {

@@ -37,6 +37,12 @@ void Smoothie::Setup() {
   MiniGame::Setup();
 }
 
+void Smoothie::Refit(const Band& was) {
+  float mid = Mid() - was.mid, bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children())
+    c->SetLocalPosition(c->LocalPosition() + Vec3{0, c.get() == blender->node ? mid : bot, 0});
+}
+
 void Smoothie::Tick() {
   if (inJar < Fruits)
     Fill();

@@ -27,6 +27,9 @@ class Smoothie : public MiniGame {
   // While filling, drag the first fruit left into the blender; then hold to blend.
   BotAct Bot() override;
   std::vector<std::string> Sprites() const override;
+  // The blender stands from the middle of the play area, the fruit on its bottom.
+  Anchor Anchored() const override { return Anchor::Own; }
+  void Refit(const Band& was) override;
 
  private:
   void Fill();

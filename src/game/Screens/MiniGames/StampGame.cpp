@@ -1,5 +1,7 @@
 #include "Screens/MiniGames/StampGame.h"
 
+#include <algorithm>
+
 #include "Core/Tw.h"
 
 namespace {
@@ -53,6 +55,16 @@ bool StampGame::Drop(SpriteRenderer* src) {
   src->node->SetLocalScale(dragScale);
   src->sortingOrder -= LiftOrder;
   return true;
+}
+
+void StampGame::Refit(const Band& was) {
+  float mid = Mid() - was.mid, bot = PlayBot() - was.bot;
+  for (const auto& c : root->Children()) {
+    auto* r = c->Get<SpriteRenderer>();
+    bool source =
+        std::any_of(sources.begin(), sources.end(), [r](const Ref<SpriteRenderer>& i) { return i == r; });
+    c->SetLocalPosition(c->LocalPosition() + Vec3{0, source ? bot : mid, 0});
+  }
 }
 
 BotAct StampGame::Bot() {

@@ -17,6 +17,10 @@ class StampGame : public MiniGame {
   void Tick() override;
   // Drag the sources in turn to a random spot on the picture.
   BotAct Bot() override;
+  // The picture and its stamps stand from the middle of the play area, the sources' row on its
+  // bottom.
+  Anchor Anchored() const override { return Anchor::Own; }
+  void Refit(const Band& was) override;
 
  protected:
   struct Look {
