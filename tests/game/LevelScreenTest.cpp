@@ -373,11 +373,13 @@ TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
   Png(Boxes::Body(1), 1020, 1020);  // a box the landscape band is too low for
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
+  // What a tray builds beside its pieces, by node name.
+  const std::vector<std::string> parts{"cloth", "plate", "clipboard", "tray_serving"};
   struct Layout {
     LevelLayout level;
-    Rect cover;
+    std::map<std::string, Rect> parts;
   };
-  for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate}) {
+  for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack}) {
     int n = 0;
     TrayDef tray;
     for (int i = 1; i <= LevelData::Count && !n; i++)
@@ -400,18 +402,23 @@ TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
       if (turn) eng::Screen::SetSize(h, w);
       Frames(60);
       Layout m{Measure(*L), {}};
-      if (Node* c = L->step->root->Find("cloth")) {
-        Bounds b = c->Get<SpriteRenderer>()->WorldBounds();
-        m.cover = {b.Min().x, b.Min().y, b.Size().x, b.Size().y};
-      }
+      for (const std::string& part : parts)
+        if (Node* c = L->step->root->Find(part)) {
+          Bounds b = c->Get<SpriteRenderer>()->WorldBounds();
+          m.parts[part] = {b.Min().x, b.Min().y, b.Size().x, b.Size().y};
+        }
       return m;
     };
     Layout fresh = run(2400, 1080, false), turned = run(1080, 2400, true);
     ASSERT_FALSE(fresh.level.homes.empty());
     ExpectSame(turned.level, fresh.level, "turned");
-    EXPECT_NEAR(turned.cover.y, fresh.cover.y, 1e-3f);
-    EXPECT_NEAR(turned.cover.w, fresh.cover.w, 1e-3f);
-    EXPECT_EQ(mech == Mech::Cloth, fresh.cover.w > 0);
+    EXPECT_EQ(turned.parts.size(), fresh.parts.size());
+    for (const auto& [part, r] : fresh.parts) {
+      EXPECT_NEAR(turned.parts[part].y, r.y, 1e-3f) << part;
+      EXPECT_NEAR(turned.parts[part].w, r.w, 1e-3f) << part;
+      EXPECT_NEAR(turned.parts[part].h, r.h, 1e-3f) << part;
+    }
+    EXPECT_EQ(mech == Mech::Cloth, fresh.parts.count("cloth") == 1);
   }
 }
 

@@ -55,12 +55,10 @@ Seq StackTray::Run() {
   order.assign(recipe.begin(), recipe.end());
   if (!Art::Has(order.back())) order.back() = "p_bread_top";
 
-  plateC = {PlateX, L->WorkCenter.y + 0.18f * L->WorkH, 0};
-  Art::Spr("plate", root.Get(), {PlateX, plateC.y - 0.25f, 0}, 5 * eng::Clamp(L->WorkH / 8.5f, 0.6f, 1.0f),
-           30);
-  stack = Art::Group("stackGroup", root.Get(), plateC);
-  BuildClipboard();
+  Art::Spr("plate", root.Get(), {}, 0, 30);
+  stack = Art::Group("stackGroup", root.Get(), {});
   SpawnLayers();
+  Place();
 
   // Up from below.
   Vec3 rest = root->LocalPosition();
@@ -104,11 +102,17 @@ void StackTray::HintNext() {
 // Building
 
 void StackTray::BuildClipboard() {
+  for (Ref<Node>& n : clip)
+    if (n) n->Destroy();
+  clip.clear();
+  ticks.clear();
   float h = std::min(0.58f * L->WorkH, 4.6f);
-  Art::Round(root.Get(), {ClipX, plateC.y, 0}, {ClipW, h}, {1, 0.97f, 0.92f, 1}, 31, "clipboard");
+  clip.emplace_back(
+      Art::Round(root.Get(), {ClipX, plateC.y, 0}, {ClipW, h}, {1, 0.97f, 0.92f, 1}, 31, "clipboard")->node);
   // The rim sits a little to the right, so it shows on the right, top and bottom.
-  Art::Round(root.Get(), {ClipX + 0.1f, plateC.y, 0}, {ClipW + RimPad, h + RimPad}, {0.72f, 0.5f, 0.95f, 1},
-             30, "clipRim");
+  clip.emplace_back(Art::Round(root.Get(), {ClipX + 0.1f, plateC.y, 0}, {ClipW + RimPad, h + RimPad},
+                               {0.72f, 0.5f, 0.95f, 1}, 30, "clipRim")
+                        ->node);
 
   float r = (h - 0.4f) / Layers;
   float q = std::min(1.4f * r, 1.5f);
@@ -117,33 +121,80 @@ void StackTray::BuildClipboard() {
     float y = plateC.y - h / 2 + 0.2f + r * (i + 0.5f);
     SpriteRenderer* icon = Art::Spr(order[i], root.Get(), {IconX, y, 0}, 0, 32);
     icon->node->SetLocalScale(Box::FitScale(icon->sprite, q));
-    Art::Round(root.Get(), {TickX, y, 0}, {0.55f, 0.55f}, {0.85f, 0.82f, 0.92f, 1}, 32, "tickbox");
+    clip.emplace_back(icon->node);
+    clip.emplace_back(
+        Art::Round(root.Get(), {TickX, y, 0}, {0.55f, 0.55f}, {0.85f, 0.82f, 0.92f, 1}, 32, "tickbox")->node);
     SpriteRenderer* tick = Art::Spr("b_tick", root.Get(), {TickX, y, 0}, 0.6f, 33);
-    tick->SetEnabled(false);
+    tick->SetEnabled(i < next);  // a clipboard laid out again keeps its ticks
     ticks.push_back(tick);
+    clip.emplace_back(tick->node);
   }
 }
 
 void StackTray::SpawnLayers() {
-  float trayY = L->WorkCenter.y - 0.33f * L->WorkH;
-  SpriteRenderer* tray = Art::Spr("tray_serving", root.Get(), {0, trayY, 0}, 10.2f, 34);
-  float h = tray->WorldBounds().Size().y;
-  Vec3 s = tray->node->LocalScale();
-  s.y *= std::min(0.32f * L->WorkH / std::max(h, 0.1f), 1.0f);
-  tray->node->SetLocalScale(s);
-
+  Art::Spr("tray_serving", root.Get(), {}, 0, 34);
   std::vector<std::string> shuffled = order;
   Mechanics::Shuffle(shuffled);
-  float size = std::min(0.22f * L->WorkH, 1.7f);
-  for (int i = 0; i < int(shuffled.size()); i++) {
-    Food* f = Food::Make("layer", shuffled[i], root.Get(), {(i - 2) * 1.85f, trayY, 0}, size, Mech::Stack,
-                         LayerOrder);
-    f->data = shuffled[i];
+  for (const std::string& layer : shuffled) {
+    Food* f = Food::Make("layer", layer, root.Get(), {}, 1, Mech::Stack, LayerOrder);
+    f->data = layer;
     f->ready = true;
     pieces.push_back(f);
     L->pickables.push_back(f);
   }
+  layerSize = 1;
 }
+
+void StackTray::Place() {
+  plateC = {PlateX, L->WorkCenter.y + 0.18f * L->WorkH, 0};
+  if (Node* n = root->Find("plate")) {
+    n->SetLocalPosition({PlateX, plateC.y - 0.25f, 0});
+    n->SetLocalScale(
+        Art::ScaleFor(n->Get<SpriteRenderer>()->sprite, 5 * eng::Clamp(L->WorkH / 8.5f, 0.6f, 1.0f)));
+  }
+  if (Node* n = stack.Get()) {
+    n->SetLocalPosition(plateC);
+    // Each stacked layer, landed or landing, in its place on the stack.
+    int k = 0;
+    for (const auto& c : n->Children())
+      if (Food* f = c->Get<Food>()) {
+        Tw::KillTarget(c.get());
+        c->SetLocalPosition({0, LayerRise * float(k++), 0});
+        c->SetLocalRotation(0);
+        c->SetLocalScale(Box::FitScale(f->sr->sprite, OnPlateSize));
+      }
+  }
+  BuildClipboard();
+
+  float trayY = L->WorkCenter.y - 0.33f * L->WorkH;
+  if (Node* n = root->Find("tray_serving")) {
+    auto* tray = n->Get<SpriteRenderer>();
+    n->SetLocalPosition({0, trayY, 0});
+    n->SetLocalScale(Art::ScaleFor(tray->sprite, 10.2f));
+    float h = tray->WorldBounds().Size().y;
+    Vec3 s = n->LocalScale();
+    s.y *= std::min(0.32f * L->WorkH / std::max(h, 0.1f), 1.0f);
+    n->SetLocalScale(s);
+  }
+
+  // Where the root stands at rest (it may still be rising).
+  Vec3 shift = root->LocalPosition();
+  float size = std::min(0.22f * L->WorkH, 1.7f);
+  for (int i = 0; i < int(pieces.size()); i++) {
+    Food* f = Food::Live(pieces[size_t(i)]);
+    if (!f || f->placed) continue;
+    Vec3 at{(float(i) - 2) * 1.85f, trayY, 0};
+    Tw::KillTarget(f->node);
+    f->trayScale *= size / layerSize;
+    f->home = root->TransformPoint(at) - shift;
+    f->node->SetLocalPosition(at);
+    f->node->SetLocalScale(f->trayScale);
+    f->node->SetLocalRotation(0);
+  }
+  layerSize = size;
+}
+
+void StackTray::Refit() { Place(); }
 
 // Stacking
 

@@ -31,6 +31,7 @@ class StackTray : public Step {
   Vec3 plateC;                             // where the stack grows
   Ref<Node> stack;                         // the stacked layers
   std::vector<Ref<SpriteRenderer>> ticks;  // one per clipboard row, shown once its layer is on
+  float layerSize = 0;                     // a layer's larger side on the tray
 
   // The layers of `food`, bottom first: a burger's, or a sandwich's for any other food.
   static std::array<std::string, Layers> Recipe(const std::string& food);
@@ -44,10 +45,16 @@ class StackTray : public Step {
 
   // Swells the layer to stack next.
   void HintNext();
+  // Laid out again until the stack is complete; then it shrinks away where it is.
+  bool Refits() const override { return next < Layers; }
+  void Refit() override;
 
  private:
   void BuildClipboard();
   void SpawnLayers();
+  // The plate, the tray and the layers on it where the work area has them.
+  void Place();
+  std::vector<Ref<Node>> clip;  // the clipboard's nodes
   // The layer piece still on the tray whose sprite is order[next], or null.
   Food* NextLayer() const;
   void Stack(Food* f);
