@@ -366,10 +366,10 @@ TEST_F(LevelScreenTest, ATurnMidLevelLaysItOutAsAFreshStartAtThatSizeAndItPlaysO
   for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
 }
 
-// Every tray kind that lays itself out again, turned while its pieces wait on the tray (a
+// Every tray kind that lays itself out again, and the lid's tray, turned while its pieces wait on the tray (a
 // cloth still over them, turned pieces still askew): the tray, its pieces and what covers them
-// stand where that tray started at the new size puts them.
-TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
+// stand where that step started at the new size puts them.
+TEST_F(LevelScreenTest, EachTrayKindAndTheLidTurnedStandWhereFreshOnesWould) {
   Png(Boxes::Body(1), 1020, 1020);  // a box the landscape band is too low for
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
@@ -379,6 +379,14 @@ TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
     LevelLayout level;
     std::map<std::string, Rect> parts;
   };
+  // Level, step, and whether it covers its pieces with a cloth.
+  struct Case {
+    int level;
+    std::function<std::unique_ptr<Step>()> make;
+    std::string name;
+    bool cloth = false;
+  };
+  std::vector<Case> cases;
   for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack}) {
     int n = 0;
     TrayDef tray;
@@ -390,21 +398,27 @@ TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
       tray = LevelData::Get(1).trays[0];
       tray.mech = mech;
     }
-    SCOPED_TRACE("level " + std::to_string(n) + ", tray " + tray.food);
-    Png(Boxes::Body(n), 1020, 1020);
+    cases.push_back(
+        {n, [tray] { return LevelScreen::MakeTray(tray); }, "tray " + tray.food, mech == Mech::Cloth});
+  }
+  cases.push_back({1, [] { return std::make_unique<LidStep>(); }, "lid"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + c.name);
+    Png(Boxes::Body(c.level), 1020, 1020);
     UseRoot(dir.string());
     auto run = [&](int w, int h, bool turn) {
       eng::Screen::SetSize(w, h);
       Frame();
-      Open(n);
-      Start(LevelScreen::MakeTray(tray));
+      Open(c.level);
+      Start(c.make());
       Frames(20);  // halfway up
       if (turn) eng::Screen::SetSize(h, w);
       Frames(60);
       Layout m{Measure(*L), {}};
       for (const std::string& part : parts)
-        if (Node* c = L->step->root->Find(part)) {
-          Bounds b = c->Get<SpriteRenderer>()->WorldBounds();
+        if (Node* p = L->step->root->Find(part)) {
+          Bounds b = p->Get<SpriteRenderer>()->WorldBounds();
           m.parts[part] = {b.Min().x, b.Min().y, b.Size().x, b.Size().y};
         }
       return m;
@@ -418,7 +432,7 @@ TEST_F(LevelScreenTest, EachTrayKindTurnedStandsWhereAFreshTrayWould) {
       EXPECT_NEAR(turned.parts[part].w, r.w, 1e-3f) << part;
       EXPECT_NEAR(turned.parts[part].h, r.h, 1e-3f) << part;
     }
-    EXPECT_EQ(mech == Mech::Cloth, fresh.parts.count("cloth") == 1);
+    EXPECT_EQ(c.cloth, fresh.parts.count("cloth") == 1);
   }
 }
 

@@ -39,6 +39,12 @@ class LidStep : public Step {
   // Step overrides
   Seq Run() override;
   BotAct Bot() override;
+  // Its tray is SpawnTray's and a shut lid is the box's; only the closing, on its way to
+  // where the box was, holds the band.
+  bool Refits() const override {
+    const Food* f = lid.Get();
+    return closed || !f || !f->placed;
+  }
   // Takes every drop of the lid: closes the box, or sends the lid back to its tray when it
   // lands outside the box and farther than AcceptRadius from its centre. Other pieces: false.
   bool OnDrop(Food* f, Vec3 p) override;
