@@ -366,15 +366,15 @@ TEST_F(LevelScreenTest, ATurnMidLevelLaysItOutAsAFreshStartAtThatSizeAndItPlaysO
   for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
 }
 
-// Every tray kind that lays itself out again, and the lid's tray, turned while its pieces wait on the tray (a
-// cloth still over them, turned pieces still askew): the tray, its pieces and what covers them
-// stand where that step started at the new size puts them.
-TEST_F(LevelScreenTest, EachTrayKindAndTheLidTurnedStandWhereFreshOnesWould) {
+// Every tray kind that lays itself out again, the lid's tray and the sticker shelf, turned while
+// their pieces wait (a cloth still over them, turned pieces still askew): the tray, its pieces
+// and what covers them stand where that step started at the new size puts them.
+TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWould) {
   Png(Boxes::Body(1), 1020, 1020);  // a box the landscape band is too low for
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
   // What a tray builds beside its pieces, by node name.
-  const std::vector<std::string> parts{"cloth", "plate", "clipboard", "tray_serving"};
+  const std::vector<std::string> parts{"cloth", "plate", "clipboard", "tray_serving", "ui_shelf"};
   struct Layout {
     LevelLayout level;
     std::map<std::string, Rect> parts;
@@ -402,6 +402,7 @@ TEST_F(LevelScreenTest, EachTrayKindAndTheLidTurnedStandWhereFreshOnesWould) {
         {n, [tray] { return LevelScreen::MakeTray(tray); }, "tray " + tray.food, mech == Mech::Cloth});
   }
   cases.push_back({1, [] { return std::make_unique<LidStep>(); }, "lid"});
+  cases.push_back({1, [] { return std::make_unique<StickerStep>(); }, "stickers"});
 
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + ", " + c.name);

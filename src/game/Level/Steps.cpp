@@ -268,6 +268,26 @@ void StickerStep::Cleanup() {
   Step::Cleanup();
 }
 
+void StickerStep::Refit() {
+  if (Node* n = root->Find("ui_shelf")) {
+    n->SetLocalPosition({0, L->WorkCenter.y - 0.2f, 0});
+    auto* board = n->Get<SpriteRenderer>();
+    if (board->sprite) board->size = {10.4f, std::min(0.86f * L->WorkH, 5.4f)};
+  }
+  int rows = (int(ids.size()) + Cols - 1) / Cols;
+  for (int i = 0; i < int(shelf.size()); i++)
+    if (Food* f = Food::Live(shelf[size_t(i)])) {
+      Vec3 pos = ShelfPos(i, Cols, rows);
+      Tw::KillTarget(f->node);
+      // Where the shelf comes to rest, wherever its slide has got to.
+      f->home = L->work->TransformPoint(pos);
+      f->node->SetLocalPosition(pos);
+      f->node->SetLocalScale(f->trayScale);
+      f->node->SetLocalRotation(0);
+    }
+  if (Btn* b = tick.Get()) b->node->SetLocalPosition({4.05f, Fit::Bottom + 1.15f, 0});
+}
+
 Vec3 StickerStep::ShelfPos(int i, int cols, int rows) const {
   float x = (float(i % cols) - (cols - 1) / 2.0f) * 1.95f;
   float rowStep = std::min(0.42f * L->WorkH, 2.05f);

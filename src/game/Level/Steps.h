@@ -81,6 +81,10 @@ class StickerStep : public Step {
   // Frees the shelf stickers from picking and freezes the lid stickers where they are (they
   // stay on the lid node for the result); destroys the tick and the shelf.
   void Cleanup() override;
+  // The shelf, its stickers and the tick where the work area now has them; those on the lid
+  // go with the box.
+  bool Refits() const override { return true; }
+  void Refit() override;
 
   // Shelf
   // Local position of shelf cell i in `root`: rows from the top, each row filled from the left.
