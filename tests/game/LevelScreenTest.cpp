@@ -374,7 +374,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
   // What a tray builds beside its pieces, by node name.
-  const std::vector<std::string> parts{"cloth", "plate", "clipboard", "tray_serving", "ui_shelf"};
+  const std::vector<std::string> parts{"cloth", "plate", "clipboard", "tray_serving", "ui_shelf", "p_knife"};
   struct Layout {
     LevelLayout level;
     std::map<std::string, Rect> parts;
@@ -387,7 +387,8 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
     bool cloth = false;
   };
   std::vector<Case> cases;
-  for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack}) {
+  for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack,
+                    Mech::Spread, Mech::Peel}) {
     int n = 0;
     TrayDef tray;
     for (int i = 1; i <= LevelData::Count && !n; i++)

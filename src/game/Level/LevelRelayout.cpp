@@ -8,7 +8,7 @@
 void LevelScreen::Relayout() {
   // The result's photograph and a step with a layout of its own keep the old band in view;
   // the next step lays the level out afresh (RunStep).
-  if (finished || (step && !step->Refits())) {
+  if (!box || finished || (step && !step->Refits())) {
     View::Relayout();
     return;
   }

@@ -42,6 +42,7 @@ float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
 Seq BoardTray::Run() {
   root = Art::Group("board", L->work, {});
   boardC = {PlateX, L->WorkCenter.y + PlateLift, 0};
+  workH = L->WorkH;
   Art::Spr("plate", root.Get(), {PlateX, boardC.y - PlateDrop, 0}, std::min(0.95f * L->WorkH, 6.0f),
            PlateOrder);
   if (!peel) knife = Art::Spr("p_knife", root.Get(), boardC + KnifeRest, KnifeSize, KnifeOrder);
@@ -49,9 +50,8 @@ Seq BoardTray::Run() {
   // The waiting column, top down.
   std::vector<ItemEntry> entries = Items();
   int n = int(entries.size());
-  float s = std::min(0.7f * L->WorkH / float(n < 3 ? 1 : n - 1), 1.6f);
   for (int i = 0; i < n; i++) {
-    Vec3 pos{ColumnX, L->WorkCenter.y + 0.3f * L->WorkH - s * i, 0};
+    Vec3 pos = ColumnAt(i);
     Food* f =
         Food::Make(entries[i].food, entries[i].sprite, root.Get(), pos, WaitSize, entries[i].mech, WaitOrder);
     f->draggable = false;
@@ -73,7 +73,7 @@ Seq BoardTray::Run() {
     piece->home = boardC;
     Tw::Move(piece->node, boardC, 0.35f, Ease::OutBack);
     // A piece sent back later returns at plate size.
-    piece->trayScale = Box::FitScale(piece->sr->sprite, std::min(0.6f * L->WorkH, 3.8f));
+    piece->trayScale = Box::FitScale(piece->sr->sprite, OnPlate());
     Tw::Scale(piece->node, piece->trayScale, 0.35f, Ease::OutBack);
     piece->baseOrder = WorkOrder;
     piece->SetOrder(WorkOrder);
@@ -92,6 +92,44 @@ Seq BoardTray::Run() {
   StopWork();
   co_await Wait(0.25f);
   co_await L->TrayOut(root.Get());
+}
+
+Vec3 BoardTray::ColumnAt(int i) const {
+  int n = int(items.empty() ? t.count : items.size());
+  float s = std::min(0.7f * L->WorkH / float(n < 3 ? 1 : n - 1), 1.6f);
+  return {ColumnX, L->WorkCenter.y + 0.3f * L->WorkH - s * float(i), 0};
+}
+
+float BoardTray::OnPlate() const { return std::min(0.6f * L->WorkH, 3.8f); }
+
+void BoardTray::Refit() {
+  float was = std::min(0.6f * workH, 3.8f);
+  workH = L->WorkH;
+  boardC = {PlateX, L->WorkCenter.y + PlateLift, 0};
+  if (Node* n = root->Find("plate")) {
+    n->SetLocalPosition({PlateX, boardC.y - PlateDrop, 0});
+    n->SetLocalScale(Art::ScaleFor(n->Get<SpriteRenderer>()->sprite, std::min(0.95f * L->WorkH, 6.0f)));
+  }
+  if (SpriteRenderer* k = knife.Get()) {
+    Tw::KillTarget(k->node);
+    k->node->SetLocalPosition(boardC + KnifeRest);
+  }
+  for (int i = 0; i < int(items.size()); i++) {
+    Food* f = Food::Live(items[size_t(i)]);
+    if (!f || f->placed) continue;
+    Tw::KillTarget(f->node);
+    if (f == cur.Get()) {
+      // On the plate (or on its way there): at the plate, at its size there.
+      f->trayScale *= OnPlate() / was;
+      f->home = L->work->TransformPoint(boardC);
+      f->node->SetLocalPosition(boardC);
+    } else {
+      f->home = L->work->TransformPoint(ColumnAt(i));
+      f->node->SetLocalPosition(ColumnAt(i));
+    }
+    f->node->SetLocalScale(f->trayScale);
+    f->node->SetLocalRotation(0);
+  }
 }
 
 Seq BoardTray::WaitFor(Ref<Food> piece, bool untilPlaced) {

@@ -48,6 +48,10 @@ class BoardTray : public DragTray {
   BotAct Bot() override;
   // Stops both work loops and destroys the tray.
   void Cleanup() override;
+  // The plate, the knife, the waiting column and the piece on the plate where the work area
+  // now has them.
+  bool Refits() const override { return true; }
+  void Refit() override;
 
   // t.count pieces of t.food showing their raw sprite, in order.
   std::vector<ItemEntry> Items() override;
@@ -68,4 +72,8 @@ class BoardTray : public DragTray {
   Seq WaitFor(Ref<Food> piece, bool untilPlaced);
 
   bool wasWorking = false;  // the previous frame worked the piece
+  float workH = 0;          // the work area's height the tray is laid out for
+  // A waiting piece's place in the column, and the larger side of the piece on the plate.
+  Vec3 ColumnAt(int i) const;
+  float OnPlate() const;
 };
