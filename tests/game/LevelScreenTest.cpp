@@ -374,7 +374,8 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
   // What a tray builds beside its pieces, by node name.
-  const std::vector<std::string> parts{"cloth", "plate", "clipboard", "tray_serving", "ui_shelf", "p_knife"};
+  const std::vector<std::string> parts{"cloth",    "plate",   "clipboard", "tray_serving",
+                                       "ui_shelf", "p_knife", "p_sink"};
   struct Layout {
     LevelLayout level;
     std::map<std::string, Rect> parts;
@@ -388,7 +389,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   };
   std::vector<Case> cases;
   for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack,
-                    Mech::Spread, Mech::Peel}) {
+                    Mech::Spread, Mech::Peel, Mech::Wash}) {
     int n = 0;
     TrayDef tray;
     for (int i = 1; i <= LevelData::Count && !n; i++)

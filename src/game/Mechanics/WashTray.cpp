@@ -64,6 +64,7 @@ WashTray::~WashTray() { hideMeter.Stop(); }
 Seq WashTray::Run() {
   root = Art::Group("wash", L->work, {});
   float y = L->WorkCenter.y;
+  workY = y;
   sinkC = {SinkX, y + 0.35f, 0};
 
   Art::Spr("p_sink", root.Get(), {SinkX, y, 0}, 4.6f, 31);
@@ -158,28 +159,67 @@ void WashTray::SpawnPieces() {
   int n = int(entries.size());
   if (n == 0) return;
   int cols = n > 4 ? 2 : 1;
-  int rows = (n + cols - 1) / cols;
-  float c = std::min(0.85f * L->WorkH / rows, 1.7f);
   for (int i = 0; i < n; i++) {
-    int col = i % cols, row = i / cols;
-    bool alone = cols == 2 && i == n - 1 && n % 2 == 1;
-    float x = n <= 4 || alone ? PlateX : c * (col - 0.5f) * 1.05f + PlateX;
-    float y = L->WorkCenter.y + c * ((rows - 1) / 2.0f - row) * 0.92f;
-    Food* f = Food::Make(entries[i].food, entries[i].sprite, root.Get(), {x, y, 0}, c, Mech::Wash,
-                         2 * row + PieceOrder);
+    Food* f = Food::Make(entries[i].food, entries[i].sprite, root.Get(), PieceAt(i), Cell(), Mech::Wash,
+                         2 * (i / cols) + PieceOrder);
     f->ready = false;
     items.push_back(f);
     L->pickables.push_back(f);
   }
-  FitPlate(c);
+  cell = Cell();
+  FitPlate(cell);
+}
+
+float WashTray::Cell() const {
+  int n = t.count, cols = n > 4 ? 2 : 1;
+  int rows = (n + cols - 1) / cols;
+  return std::min(0.85f * L->WorkH / float(std::max(rows, 1)), 1.7f);
+}
+
+Vec3 WashTray::PieceAt(int i) const {
+  int n = t.count, cols = n > 4 ? 2 : 1;
+  int rows = (n + cols - 1) / cols;
+  float c = Cell();
+  int col = i % cols, row = i / cols;
+  bool alone = cols == 2 && i == n - 1 && n % 2 == 1;
+  float x = n <= 4 || alone ? PlateX : c * (float(col) - 0.5f) * 1.05f + PlateX;
+  float y = L->WorkCenter.y + c * (float(rows - 1) / 2.0f - float(row)) * 0.92f;
+  return {x, y, 0};
+}
+
+void WashTray::Refit() {
+  Vec3 up{0, L->WorkCenter.y - workY, 0};
+  workY = L->WorkCenter.y;
+  sinkC += up;
+  for (const char* part : {"p_sink", "p_tap", "p_water"})
+    if (Node* n = root->Find(part)) n->SetLocalPosition(n->LocalPosition() + up);
+  float c = Cell(), was = cell;
+  cell = c;
+  for (int i = 0; i < int(items.size()); i++) {
+    Food* f = Food::Live(items[size_t(i)]);
+    if (!f || f->placed) continue;
+    Tw::KillTarget(f->node);
+    f->trayScale *= c / was;
+    f->home = L->work->TransformPoint(PieceAt(i));
+    f->node->SetLocalPosition(PieceAt(i));
+    f->node->SetLocalScale(f->trayScale);
+    f->node->SetLocalRotation(0);
+  }
+  // The plate as a fresh tray has it, under all its pieces.
+  if (SpriteRenderer* p = plate.Get()) {
+    p->node->SetLocalPosition({PlateX, L->WorkCenter.y, 0});
+    p->node->SetLocalScale(Art::ScaleFor(p->sprite, 4.4f));
+    FitPlate(c);
+  }
 }
 
 void WashTray::FitPlate(float cell) {
   SpriteRenderer* p = plate.Get();
   if (!p || !p->sprite || items.empty()) return;
   float top = -1e9f, bottom = 1e9f;
-  for (const Ref<Food>& r : items) {
-    float y = r->node->LocalPosition().y;
+  // Where the pieces are laid out, those packed already too.
+  for (int i = 0; i < int(items.size()); i++) {
+    float y = PieceAt(i).y;
     top = std::max(top, y), bottom = std::min(bottom, y);
   }
   top += PlateOver * cell;

@@ -39,6 +39,9 @@ class WashTray : public DragTray {
   // A dusty piece dropped on the box shakes and goes home; the stream swells at it.
   void OnRejected(Food* f) override;
   void Cleanup() override;
+  // The sink, the tap, the stream, the plate and the pieces where the work area now has them.
+  bool Refits() const override { return true; }
+  void Refit() override;
   // t.count dusty pieces of t.food, in order.
   std::vector<ItemEntry> Items() override;
 
@@ -53,11 +56,16 @@ class WashTray : public DragTray {
   void SpawnPieces();
   // Stretches the plate upright, about the pieces' middle, until every piece stands on it.
   void FitPlate(float cell);
+  // Piece i's place on the plate, and the pieces' size there, for the work area as it is now.
+  Vec3 PieceAt(int i) const;
+  float Cell() const;
   void ShowMeter(const Food& d);
   // Fills `d` by its movement since last frame and the time held; cleans it when full.
   void Wash(Food& d);
 
   Ref<Food> lastDragged;  // the piece lastPos belongs to
   float waterScale = 1;   // the stream's resting scale
+  float workY = 0;        // the work area's centre the tray is laid out for
+  float cell = 0;         // the pieces' size on the plate
   SeqHandle hideMeter;    // hides the bar while the screen is paused
 };
