@@ -13,28 +13,12 @@
 #include "Level/Steps.h"
 #include "Screens/AlbumScreen.h"
 #include "Screens/MenuScreen.h"
+#include "game/HeldAds.h"
 #include "game/LevelFixture.h"
 
 namespace {
 
 constexpr float Tol = 1e-3f;
-
-// Keeps every rewarded video open until the test ends it with Ads::End.
-struct HeldAds : IAdProvider {
-  void Initialize(const eng::AdPrivacy&) override {}
-  bool InterstitialReady() override { return false; }
-  bool RewardedReady() override { return true; }
-  bool AppOpenReady() override { return false; }
-  bool HasAppOpen() override { return false; }
-  void Request() override {}
-  void ShowInterstitial(const std::string&) override { Ads::End(false); }
-  void ShowRewarded(const std::string&) override {}
-  void ShowAppOpen() override { Ads::End(false); }
-  void ShowBanner() override {}
-  void HideBanner() override {}
-  void ShowMRec() override {}
-  void HideMRec() override {}
-};
 
 struct AlbumScreenTest : LevelFixture {
   AlbumScreen* A = nullptr;
