@@ -39,6 +39,7 @@
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
 #include "game/SaveFixture.h"
+#include "game/ShellBoot.h"
 
 // A step that records what the level screen tells it and answers as configured. Its run lasts
 // until `done` is set.
@@ -88,11 +89,7 @@ struct LevelFixture : SaveFixture, FrameSteps {
     eng::Audio::OpenLoopback(Rate, 1);
     Random::Seed(12345);
 
-    eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
-    Node* boot = Node::Create("Bootstrap");
-    boot->Add<eng::Camera>();
-    boot->Add<Game>();
+    BootShell();
     Frame();
   }
 

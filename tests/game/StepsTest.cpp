@@ -27,6 +27,7 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "game/SaveFixture.h"
+#include "game/ShellBoot.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +61,7 @@ struct StepsTest : SaveFixture {
       fs::copy(fs::path(LUNCHBOX_TEST_RES) / "QM/Fonts", dir / "QM/Fonts", fs::copy_options::recursive);
     UseRoot(dir);
 
-    eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
-    Node* boot = Node::Create("Bootstrap");
-    boot->Add<eng::Camera>();
-    boot->Add<Game>();
+    BootShell();
     Frame();
     Game::PlayingLevel = 1;
     L = Game::Go<LevelScreen>(false);
