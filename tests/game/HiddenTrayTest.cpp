@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,42 +40,12 @@ struct UncoverTest : LevelFixture {
     Seconds(0.7f);
     return tray;
   }
-  // Plays the step's bot answers with the finger until no place of `food` is free, then lets
-  // the tray leave. Returns the actions taken.
-  int PlayOut(const std::string& food, int maxActions = 40) {
-    int n = 0;
-    for (int guard = 0; n < maxActions && guard < 200 && L->box->AnyFree(food); guard++) {
-      BotAct a = L->BotNext();
-      if (a.IsNone()) {
-        Frame();
-        continue;
-      }
-      Perform(a);
-      n++;
-    }
-    Seconds(1);
-    return n;
-  }
   // The covers hiding a piece, and the ones hiding none, still on the mat.
   static std::vector<SpriteRenderer*> Covers(const HiddenTray& h, bool full) {
     std::vector<SpriteRenderer*> out;
     for (const Ref<SpriteRenderer>& c : h.covers)
       if (c && h.under.contains(c.Get()) == full) out.push_back(c.Get());
     return out;
-  }
-  // Every place of `food` is filled, and each piece of `from` lies in a place of its own.
-  static void ExpectPackedOnceEach(const Box& box, const std::string& food,
-                                   const std::vector<Ref<Food>>& from) {
-    EXPECT_EQ(box.AnyFree(food), nullptr);
-    std::set<const Slot*> seen;
-    for (const Ref<Food>& r : from) {
-      Food* f = r.Get();
-      ASSERT_NE(f, nullptr) << "a piece was lost";
-      EXPECT_TRUE(f->placed);
-      ASSERT_NE(f->slot, nullptr);
-      EXPECT_EQ(f->slot->item.Get(), f);
-      EXPECT_TRUE(seen.insert(f->slot).second) << "two pieces in one place";
-    }
   }
 };
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,37 @@ struct LevelFixture : SaveFixture, FrameSteps {
       default: Frame(); return;
     }
     Frames(2);
+  }
+
+  // Plays the bot's answers with the finger until no place of `food` is free (or `maxActions`
+  // were taken), then lets the tray leave. Returns the actions taken.
+  int PlayOut(const std::string& food, int maxActions = 40) const {
+    int n = 0;
+    for (int guard = 0; n < maxActions && guard < 2000 && L->box->AnyFree(food); guard++) {
+      BotAct a = L->BotNext();
+      if (a.IsNone()) {
+        Frame();
+        continue;
+      }
+      Perform(a);
+      n++;
+    }
+    Seconds(1);
+    return n;
+  }
+  // Every place of `food` is filled, and each piece of `from` lies in a place of its own.
+  static void ExpectPackedOnceEach(const Box& box, const std::string& food,
+                                   const std::vector<Ref<Food>>& from) {
+    EXPECT_EQ(box.AnyFree(food), nullptr);
+    std::set<const Slot*> seen;
+    for (const Ref<Food>& r : from) {
+      Food* f = r.Get();
+      ASSERT_NE(f, nullptr) << "a piece was lost";
+      EXPECT_TRUE(f->placed);
+      ASSERT_NE(f->slot, nullptr);
+      EXPECT_EQ(f->slot->item.Get(), f);
+      EXPECT_TRUE(seen.insert(f->slot).second) << "two pieces in one place";
+    }
   }
 
   // Real seconds of the last play of sound `id`, or -1 when it never played.
