@@ -1,6 +1,5 @@
 // Rewarded-ad buttons: badge and caption placed in world units whatever the pill, the reward
 // only for a video watched to the end, and the bonus sticker that replaces its button.
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "Core/Fit.h"
 #include "Core/Toast.h"
 #include "HeldAds.h"
+#include "PngFiles.h"
 #include "SaveFixture.h"
 #include "UI/AdBtn.h"
 #include "UI/Btn.h"
@@ -58,10 +58,7 @@ struct AdBtnTest : SaveFixture {
     fs::remove_all(dir);
     SaveFixture::TearDown();
   }
-  void Png(const std::string& name, int w, int h) {
-    std::vector<uint8_t> px(size_t(w * h * 4), 255);
-    stbi_write_png((dir / "QM/Art" / (name + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& name, int w, int h) { png::WriteWhite(dir / "QM/Art", name, w, h); }
   static void Run(float seconds) {
     for (double end = Time::realtime + seconds - 1e-6; Time::realtime < end;) Scene::Step(1.0f / 60);
   }

@@ -6,7 +6,6 @@
 // OpenAL's loopback device, so Sfx records what played. The log is kept with the frame of every line.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -36,6 +35,7 @@
 #include "engine/Screen.h"
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
+#include "game/PngFiles.h"
 #include "game/SaveFixture.h"
 
 struct LaunchFixture : SaveFixture, FrameSteps {
@@ -124,8 +124,7 @@ struct LaunchFixture : SaveFixture, FrameSteps {
       auto it = sizes.find(name);
       EXPECT_NE(it, sizes.end()) << "no stand-in size for " << key;
       auto [w, h] = it == sizes.end() ? std::pair{100, 100} : it->second;
-      std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-      stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
+      png::WriteWhite(file, w, h);
     }
     return file;
   }

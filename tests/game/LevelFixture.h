@@ -7,7 +7,6 @@
 // stepped at 60 Hz with touches fed in between; `Perform` plays a BotAct with the finger.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +38,7 @@
 #include "engine/Screen.h"
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
+#include "game/PngFiles.h"
 #include "game/SaveFixture.h"
 #include "game/ShellBoot.h"
 
@@ -107,13 +107,7 @@ struct LevelFixture : SaveFixture, FrameSteps {
     Boxes::Reset();
   }
   // A white picture "QM/Art/<key>.png" of this test's own: w / 100 x h / 100 world units.
-  void Png(const std::string& key, int w, int h) const { WritePng(dir / "QM/Art", key, w, h); }
-  static void WritePng(const std::filesystem::path& folder, const std::string& key, int w, int h) {
-    std::filesystem::path file = folder / (key + ".png");
-    std::filesystem::remove(file);  // a link to the shared picture stays untouched
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& key, int w, int h) const { png::WriteWhite(dir / "QM/Art", key, w, h); }
   // The stand-in pictures, written once per run; each test's folder links to them.
   static const std::filesystem::path& SharedArt() {
     static struct Folder {
@@ -122,21 +116,21 @@ struct LevelFixture : SaveFixture, FrameSteps {
       Folder() {
         std::filesystem::create_directories(path);
         for (int n = 1; n <= LevelData::Count; n++) {
-          WritePng(path, Boxes::Body(n), 1020, 510);
-          WritePng(path, Boxes::Lid(n), 1020, 510);
-          WritePng(path, Boxes::LidMini(n), 256, 128);
+          png::WriteWhite(path, Boxes::Body(n), 1020, 510);
+          png::WriteWhite(path, Boxes::Lid(n), 1020, 510);
+          png::WriteWhite(path, Boxes::LidMini(n), 256, 128);
         }
-        WritePng(path, "tray_serving", 990, 400);
-        WritePng(path, "ui_shelf", 1040, 400);
-        WritePng(path, "ui_panel", 200, 200);
-        for (const char* s : {"b_pill_lime", "b_pill_purple"}) WritePng(path, s, 300, 100);
+        png::WriteWhite(path, "tray_serving", 990, 400);
+        png::WriteWhite(path, "ui_shelf", 1040, 400);
+        png::WriteWhite(path, "ui_panel", 200, 200);
+        for (const char* s : {"b_pill_lime", "b_pill_purple"}) png::WriteWhite(path, s, 300, 100);
         for (const char* s : {"b_pause", "b_tick", "b_replay", "b_home", "b_music", "b_sound", "b_vibe"})
-          WritePng(path, s, 100, 100);
-        for (int i = 0; i < Stickers::Total; i++) WritePng(path, Stickers::Id(i), 100, 100);
-        for (const std::string& food : Foods::All()) WritePng(path, Foods::Sprite(food), 100, 100);
+          png::WriteWhite(path, s, 100, 100);
+        for (int i = 0; i < Stickers::Total; i++) png::WriteWhite(path, Stickers::Id(i), 100, 100);
+        for (const std::string& food : Foods::All()) png::WriteWhite(path, Foods::Sprite(food), 100, 100);
         for (const char* s : {"v_strawberry_dusty", "v_orange_dusty", "v_orange_unpeeled", "v_orange_peeled",
                               "v_bread_plain", "v_biscuit_plain"})
-          WritePng(path, s, 100, 100);
+          png::WriteWhite(path, s, 100, 100);
       }
       ~Folder() { std::filesystem::remove_all(path); }
     } folder;
