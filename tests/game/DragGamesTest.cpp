@@ -94,10 +94,9 @@ TEST_F(DragGamesTest, EachReachesItsGoalByItsOwnMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    OpenAfter(c.after);
-    MiniGame& game = *S->game;
-    ASSERT_EQ(typeid(game), c.type);
-    Play();
+    MiniGame* g = StartAs(c.after, c.type);
+    ASSERT_NE(g, nullptr);
+    MiniGame& game = *g;
     EXPECT_EQ(game.goal, c.goal);
 
     std::vector<Food::K> kinds = PlayOut();
@@ -107,8 +106,7 @@ TEST_F(DragGamesTest, EachReachesItsGoalByItsOwnMoves) {
       bool blend = c.type == typeid(Smoothie) && i == kinds.size() - 1;
       EXPECT_EQ(kinds[i], blend ? Food::K::Hold : Food::K::Drag) << i;
     }
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 
@@ -169,8 +167,7 @@ TEST_F(DragGamesTest, MissesScoreNothingAndNeverBlockTheGoal) {
     EXPECT_EQ(game.count, 0);
     EXPECT_EQ(Named(item->node->name).size(), sprites) << "no copy left behind";
     EXPECT_EQ(int(PlayOut().size()), game.goal);
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 
