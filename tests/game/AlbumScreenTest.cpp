@@ -30,8 +30,7 @@ struct AlbumScreenTest : LevelFixture {
     // A tall sticker of each kind: sized by its larger side, so it keeps to its slot.
     Png("st_02", 50, 100);
     Png("st_10", 50, 100);
-    for (const char* id : {"page", "shine"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"page", "shine"});
   }
 
   // Opens the album through the shell and lets the stickers pop in.

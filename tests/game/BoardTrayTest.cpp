@@ -24,8 +24,7 @@ struct BoardTrayTest : LevelFixture {
     Png("plate", 960, 528);
     Png("p_knife", 300, 160);
     Png("v_orange_peel", 90, 90);
-    for (const char* id : {"spread", "peel", "tada", "peel_rip"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"spread", "peel", "tada", "peel_rip"});
     UseRoot(dir.string());
   }
 

@@ -23,7 +23,7 @@ struct CatchPourStackTest : MiniGameTest {
     // to run from, and a pour loop to listen for.
     Png("mg_glass", 320, 443);
     Png("mg_jug", 260, 260);
-    wav::WriteDc(dir / "QM/Audio/pour.wav", 0.1f, 0.5f, Rate);
+    Sounds({"pour"}, 0.5f);
   }
 
   static bool PourPlaying() {

@@ -28,7 +28,7 @@ struct ConveyorTest : LevelFixture {
     LevelFixture::SetUp();
     Png("p_conveyor", 200, 115);  // a tile 2 wide at 1.15 high
     Png("p_awning", 150, 100);
-    wav::WriteDc(dir / "QM/Audio/conveyor.wav", 0.1f, 0.5f, Rate);
+    Sounds({"conveyor"}, 0.5f);
     UseRoot(dir.string());
   }
 

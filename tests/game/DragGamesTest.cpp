@@ -15,7 +15,6 @@
 #include "Screens/MiniGames/FeedMascot.h"
 #include "Screens/MiniGames/PizzaToppings.h"
 #include "Screens/MiniGames/Smoothie.h"
-#include "engine/WavFiles.h"
 #include "game/MiniGameFixture.h"
 
 namespace {
@@ -26,8 +25,7 @@ struct DragGamesTest : MiniGameTest {
   void SetUp() override {
     MiniGameTest::SetUp();
     // Clips for the sounds listened for below that the level fixture does not write.
-    for (const char* id : {"giggle", "shake_loop", "sticker", "plop"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"giggle", "shake_loop", "sticker", "plop"});
     // Stand-ins of the games' own art at its baked proportions, so sizes and sprites are real.
     struct Pic {
       const char* key;

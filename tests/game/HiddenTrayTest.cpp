@@ -25,8 +25,7 @@ struct UncoverTest : LevelFixture {
     Png("p_bowl", 100, 100);
     Png("p_napkin", 100, 100);
     Png("cover_cloth", 860, 400);
-    for (const char* id : {"giggle", "found", "whoosh", "tada"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"giggle", "found", "whoosh", "tada"});
     UseRoot(dir.string());
   }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,9 +82,8 @@ struct LevelFixture : SaveFixture, FrameSteps {
       fs::create_symlink(e.path(), dir / "QM/Art" / e.path().filename());
     // Loose files only, under a manifest without pages (a missing one is named as missing).
     std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
-    for (const char* id : {"nope", "snap", "hover", "pick", "group_done", "place_soft", "place_juicy",
-                           "place_crunch", "place_wrap", "tray_in"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"nope", "snap", "hover", "pick", "group_done", "place_soft", "place_juicy", "place_crunch",
+            "place_wrap", "tray_in"});
     fs::path fonts = fs::path(LUNCHBOX_TEST_RES) / "QM/Fonts";
     if (fs::exists(fonts)) fs::create_directory_symlink(fonts, dir / "QM/Fonts");
     UseRoot(dir.string());
@@ -108,6 +108,11 @@ struct LevelFixture : SaveFixture, FrameSteps {
   }
   // A white picture "QM/Art/<key>.png" of this test's own: w / 100 x h / 100 world units.
   void Png(const std::string& key, int w, int h) const { png::WriteWhite(dir / "QM/Art", key, w, h); }
+  // Stand-in sounds "QM/Audio/<id>.wav" of this test's own, a quiet constant `seconds` long.
+  void Sounds(std::initializer_list<const char*> ids, float seconds = 0.05f) const {
+    for (const char* id : ids)
+      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, seconds, Rate);
+  }
   // The stand-in pictures, written once per run; each test's folder links to them.
   static const std::filesystem::path& SharedArt() {
     static struct Folder {

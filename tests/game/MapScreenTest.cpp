@@ -17,7 +17,6 @@
 #include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "UI/Popup.h"
-#include "engine/WavFiles.h"
 #include "game/HeldAds.h"
 #include "game/LevelFixture.h"
 
@@ -38,8 +37,7 @@ struct MapScreenTest : LevelFixture {
       Png(s, 200, 200);
     Png("ui_mascot_jump", 520, 600);
     for (const char* s : LevelData::ZoneKid) Png(s, 300, 400);
-    for (const char* id : {"locked", "reward", "cheer", "fanfare", "ui_tap"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"locked", "reward", "cheer", "fanfare", "ui_tap"});
     Ads::Reset();
     Settle();  // whatever first screen the shell opened on its own
   }

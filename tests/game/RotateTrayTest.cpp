@@ -9,7 +9,6 @@
 
 #include "Mechanics/Mechanics.h"
 #include "Mechanics/RotateTray.h"
-#include "engine/WavFiles.h"
 #include "game/LevelFixture.h"
 
 namespace {
@@ -32,8 +31,7 @@ struct RotateTrayTest : LevelFixture {
 
   // Level 4's first tray (six club sandwiches), out and settled on its serving tray.
   void Begin() {
-    for (const char* id : {"rotate", "ding"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"rotate", "ding"});
     UseRoot(dir.string());
     Open(4);
     std::unique_ptr<Step> s = Mechanics::Make(L->def.trays[0]);

@@ -28,8 +28,7 @@ std::string LayerOf(const Food* f) {
 struct StackTrayTest : LevelFixture {
   void SetUp() override {
     LevelFixture::SetUp();
-    for (const char* id : {"plop", "tada"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"plop", "tada"});
     for (const char* s : {"p_lettuce", "p_cheese", "p_tomato", "p_bread_top", "v_bun_bottom", "plate"})
       Png(s, 100, 100);
     UseRoot(dir.string());

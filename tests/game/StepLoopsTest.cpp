@@ -27,8 +27,7 @@ struct StepLoopsTest : ExtrasFixture {
     Png("plate", 960, 528);
     Png("p_knife", 300, 160);
     Png("p_conveyor", 200, 115);
-    for (const char* id : {"water", "spread", "peel", "conveyor"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 1, Rate);
+    Sounds({"water", "spread", "peel", "conveyor"}, 1);
     UseRoot(dir.string());
   }
 

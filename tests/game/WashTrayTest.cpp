@@ -25,8 +25,7 @@ struct WashTrayTest : LevelFixture {
 
   void SetUp() override {
     LevelFixture::SetUp();
-    for (const char* id : {"water", "clean"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"water", "clean"});
     Png("ui_bar_fill", 200, 40);
     Png("p_water", 75, 150);
     Png("plate", 960, 528);
