@@ -30,10 +30,7 @@ struct BoardTrayTest : LevelFixture {
 
   // Starts the factory's tray for `t` and waits until its first piece rests on the plate.
   BoardTray* Run(const TrayDef& t) {
-    auto s = Mechanics::Make(t);
-    auto* tray = dynamic_cast<BoardTray*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
+    BoardTray* tray = RunTray<BoardTray>(t, 0);
     Frame();
     Seconds(0.55f + 0.4f);
     return tray;

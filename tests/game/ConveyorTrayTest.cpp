@@ -35,11 +35,8 @@ struct ConveyorTest : LevelFixture {
   // Opens `level` and runs the factory's step for `t`, letting the belt slide in.
   void Run(int level, const TrayDef& t, float settle = 0.7f) {
     Open(level);
-    std::unique_ptr<Step> s = Mechanics::Make(t);
-    c = dynamic_cast<ConveyorTray*>(s.get());
+    c = RunTray<ConveyorTray>(t, settle);
     ASSERT_NE(c, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(settle);
     pieces = c->belt;
   }
   float X(const Food* f) const { return c->xs.at(f); }

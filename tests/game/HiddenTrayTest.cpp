@@ -32,12 +32,7 @@ struct UncoverTest : LevelFixture {
   // Runs the factory's step for `t` as the level's current step and lets it slide in.
   template <class T>
   T* Run(const TrayDef& t) {
-    std::unique_ptr<Step> s = Mechanics::Make(t);
-    T* tray = dynamic_cast<T*>(s.get());
-    EXPECT_NE(tray, nullptr) << "the factory's step for " << MechName(t.mech);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(0.7f);
-    return tray;
+    return RunTray<T>(t, 0.7f);
   }
   // The covers hiding a piece, and the ones hiding none, still on the mat.
   static std::vector<SpriteRenderer*> Covers(const HiddenTray& h, bool full) {

@@ -31,6 +31,7 @@
 #include "Level/Box.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
+#include "Mechanics/Mechanics.h"
 #include "UI/Btn.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -163,6 +164,17 @@ struct LevelFixture : SaveFixture, FrameSteps {
     return raw;
   }
   ProbeStep* Probe() { return Start(std::make_unique<ProbeStep>()); }
+  // The factory's step for `t` started as the current step, `settle` seconds on. Null (a
+  // failure noted) when the factory made no T.
+  template <class T>
+  T* RunTray(const TrayDef& t, float settle = 1) {
+    std::unique_ptr<Step> s = Mechanics::Make(t);
+    T* tray = dynamic_cast<T*>(s.get());
+    EXPECT_NE(tray, nullptr) << "the factory's step for " << MechName(t.mech);
+    Start(std::move(s));
+    Seconds(settle);
+    return tray;
+  }
 
   // A pickable piece of `food` resting at world point `at`, 1.6 units on its larger side.
   Food* Piece(const std::string& food, Vec3 at, int order = 35) {

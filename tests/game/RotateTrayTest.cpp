@@ -34,11 +34,8 @@ struct RotateTrayTest : LevelFixture {
     Sounds({"rotate", "ding"});
     UseRoot(dir.string());
     Open(4);
-    std::unique_ptr<Step> s = Mechanics::Make(L->def.trays[0]);
-    tray = dynamic_cast<RotateTray*>(s.get());
+    tray = RunTray<RotateTray>(L->def.trays[0], 1);
     ASSERT_NE(tray, nullptr) << "the factory makes a rotate tray for Rotate";
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(1);
     ASSERT_EQ(tray->items.size(), 6u);
   }
   Food* Item(int i) const { return tray->items[size_t(i)].Get(); }

@@ -37,12 +37,7 @@ struct StackTrayTest : LevelFixture {
   // Level 5's sandwich tray (or `t`) made by the factory, slid in and at rest.
   StackTray* Run(TrayDef t = {"ToastSandwich", 2, Mech::Stack, "", 0}) {
     if (!L) Open(5);
-    auto s = Mechanics::Make(t);
-    auto* tray = dynamic_cast<StackTray*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(0.8f);
-    return tray;
+    return RunTray<StackTray>(t, 0.8f);
   }
   // The layer piece showing `sprite`.
   static Food* Layer(const StackTray* tray, const std::string& sprite) {

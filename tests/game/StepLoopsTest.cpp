@@ -36,17 +36,6 @@ struct StepLoopsTest : ExtrasFixture {
   // The finger held at `p`, moving to and fro around it by `r` from frame to frame.
   void Wiggle(Vec3 p, float r) { Move(finger = p + Vec3{(frame++ % 2 ? r : -r), 0, 0}); }
 
-  // Starts tray `t` through the factory and lets it slide in and settle.
-  template <class T>
-  T* RunTray(const TrayDef& t) {
-    std::unique_ptr<Step> s = Mechanics::Make(t);
-    T* tray = dynamic_cast<T*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(1);
-    return tray;
-  }
-
   // Picks the first piece of the wash tray and holds it under the stream.
   void WashUnderStream(WashTray* w) {
     finger = w->items[0]->node->Position();
