@@ -13,6 +13,7 @@
 #include "Level/Box.h"
 #include "Level/Food.h"
 #include "PngFiles.h"
+#include "ResourceRoot.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -35,12 +36,6 @@ struct BoxTest : testing::Test {
   void TearDown() override {
     Scene::Clear();
     fs::remove_all(dir);
-  }
-  static void UseRoot(const fs::path& p) {
-    eng::Resources::SetRoot(p.string());
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
   }
   // A plain sprite of w x h pixels, 100 pixels per unit.
   void WriteSprite(const std::string& key, int w, int h) { png::WriteWhite(dir / "QM/Art", key, w, h); }

@@ -36,6 +36,7 @@
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
 #include "game/PngFiles.h"
+#include "game/ResourceRoot.h"
 #include "game/SaveFixture.h"
 
 struct LaunchFixture : SaveFixture, FrameSteps {
@@ -87,12 +88,6 @@ struct LaunchFixture : SaveFixture, FrameSteps {
     return v;
   }
 
-  static void UseRoot(const std::string& p) {
-    eng::Resources::SetRoot(p);
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
   // Stand-in "QM/Art/<key>.png" for each key: a white picture of the size the stand-in table
   // gives (pixels; 100 to a world unit, pivot centred).
   void Link(std::initializer_list<std::string> keys) const {

@@ -41,6 +41,7 @@
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
 #include "game/PngFiles.h"
+#include "game/ResourceRoot.h"
 #include "game/SaveFixture.h"
 #include "game/ShellBoot.h"
 
@@ -101,12 +102,6 @@ struct LevelFixture : SaveFixture, FrameSteps {
     SaveFixture::TearDown();
   }
 
-  static void UseRoot(const std::string& p) {
-    eng::Resources::SetRoot(p);
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
   // A white picture "QM/Art/<key>.png" of this test's own: w / 100 x h / 100 world units.
   void Png(const std::string& key, int w, int h) const { png::WriteWhite(dir / "QM/Art", key, w, h); }
   // Stand-in sounds "QM/Audio/<id>.wav" of this test's own, a quiet constant `seconds` long.

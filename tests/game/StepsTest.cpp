@@ -26,6 +26,7 @@
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "game/PngFiles.h"
+#include "game/ResourceRoot.h"
 #include "game/SaveFixture.h"
 #include "game/ShellBoot.h"
 
@@ -79,12 +80,6 @@ struct StepsTest : SaveFixture {
     SaveFixture::TearDown();
   }
 
-  static void UseRoot(const fs::path& p) {
-    eng::Resources::SetRoot(p.string());
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
   void Png(const std::string& key, int w, int h) { png::WriteWhite(dir / "QM/Art", key, w, h); }
   static void Frame() {
     eng::Input::BeginFrame();
