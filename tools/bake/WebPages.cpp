@@ -1,6 +1,7 @@
 // bake web: the resource folder for the browser build. A copy of the baked folder in which every
 // atlas page that is smaller as lossless WebP is stored so (the browser decodes it with its own
-// decoder); the manifests name the new files. Each WebP page is decoded again here and must give
+// decoder); the manifests name the new files. The fonts' distance atlases too (the game finds a
+// font's .webp where its .png is missing). Each WebP page is decoded again here and must give
 // exactly the PNG's pixels, every byte of every pixel, or the step fails. --report writes, per
 // page, both sizes and a checksum of its pixels (the browser test reads a page back and compares).
 
@@ -54,8 +55,10 @@ uint32_t PixelSum(const uint8_t* rgba, int w, int h) {
 
 struct Page {
   fs::path png;        // in the baked folder
+  fs::path to;         // the folder it goes to
   std::string folder;  // under QM/Art, "" for the full-size set
-  std::string name;    // as the manifest names it now
+  bool font = false;
+  std::string name;  // as the manifest names it now
   int w = 0, h = 0;
   size_t pngBytes = 0, webpBytes = 0;
   uint32_t sum = 0;
@@ -85,8 +88,9 @@ std::vector<uint8_t> Encode(const uint8_t* rgba, int w, int h) {
   return out;
 }
 
-// Converts one page into `dir` (the web folder's art folder of its set).
-void Convert(Page& p, const fs::path& dir) {
+// Converts one page into its folder of the web copy.
+void Convert(Page& p) {
+  const fs::path& dir = p.to;
   std::vector<uint8_t> png = ReadAll(p.png);
   p.pngBytes = png.size();
   int n = 0;
@@ -157,42 +161,53 @@ int BakeWeb(const Args& args) {
     for (const auto& name : m["pages"]) {
       Page p;
       p.png = from / name.get<std::string>();
+      p.to = web / "QM" / "Art" / folder;
       p.folder = folder;
       pages.push_back(std::move(p));
     }
     manifests.push_back(std::move(m));
   }
+  const size_t artPages = pages.size();
+  for (const auto& e : fs::directory_iterator(res / "QM" / "Fonts", ec))
+    if (e.path().extension() == ".png") {
+      Page p;
+      p.png = e.path();
+      p.to = web / "QM" / "Fonts";
+      p.font = true;
+      pages.push_back(std::move(p));
+    }
 
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   for (unsigned t = 0; t < threads; t++)
     workers.emplace_back([&] {
-      for (size_t i; (i = next++) < pages.size();) Convert(pages[i], web / "QM" / "Art" / pages[i].folder);
+      for (size_t i; (i = next++) < pages.size();) Convert(pages[i]);
     });
   for (auto& w : workers) w.join();
 
   nlohmann::json report = nlohmann::json::array();
-  size_t pngTotal = 0, webTotal = 0, at = 0;
+  size_t pngTotal[2] = {}, webTotal[2] = {};
+  for (const Page& p : pages) {
+    if (!p.error.empty()) {
+      Fail("web: " + p.error);
+      return 1;
+    }
+    pngTotal[p.font] += p.pngBytes;
+    webTotal[p.font] += p.webp ? p.webpBytes : p.pngBytes;
+    report.push_back({{"folder", p.folder},
+                      {"font", p.font},
+                      {"file", p.name},
+                      {"w", p.w},
+                      {"h", p.h},
+                      {"png", p.pngBytes},
+                      {"webp", p.webpBytes},
+                      {"sum", p.sum}});
+  }
+  size_t at = 0;
   for (size_t f = 0; f < folders.size(); f++) {
     nlohmann::json& m = manifests[f];
-    for (auto& name : m["pages"]) {
-      Page& p = pages[at++];
-      if (!p.error.empty()) {
-        Fail("web: " + p.error);
-        return 1;
-      }
-      name = p.name;
-      pngTotal += p.pngBytes;
-      webTotal += p.webp ? p.webpBytes : p.pngBytes;
-      report.push_back({{"folder", p.folder},
-                        {"file", p.name},
-                        {"w", p.w},
-                        {"h", p.h},
-                        {"png", p.pngBytes},
-                        {"webp", p.webpBytes},
-                        {"sum", p.sum}});
-    }
+    for (auto& name : m["pages"]) name = pages[at++].name;
     fs::path to = web / "QM" / "Art" / folders[f] / "atlas.json";
     if (!(std::ofstream(to) << m.dump())) {
       Fail("web: cannot write " + to.string());
@@ -203,7 +218,8 @@ int BakeWeb(const Args& args) {
     Fail("web: cannot write " + args.Get("report"));
     return 1;
   }
-  std::printf("web: %zu pages, %zu bytes as PNG, %zu as shipped\n", pages.size(), pngTotal, webTotal);
+  std::printf("web: %zu atlas pages, %zu bytes as PNG, %zu as shipped; fonts %zu, %zu\n", artPages,
+              pngTotal[0], webTotal[0], pngTotal[1], webTotal[1]);
   return 0;
 }
 
