@@ -93,7 +93,7 @@ echo "phone: $phone"
 node -e 'const r = JSON.parse(process.argv[1]);
   console.log(`first picture after ${r.figures.firstPictureMs} ms`);
   for (const p of r.figures.pages || [])
-    console.log(`page ${p.file} (${p.key}): pixels on the GPU ${p.gpu === p.want ? "equal" : "DIFFER from"} the PNG's, the game's own decode ${p.wasm === p.want ? "equal" : "DIFFERS"}`);
+    console.log(`page ${p.file} (${p.key}): GPU read-back ${p.gpu === p.want ? "=" : "!="} PNG pixels, game decode ${p.wasm === p.want ? "=" : "!="} PNG pixels`);
   for (const [screen, t] of Object.entries(r.figures.turns || {}))
     console.log(`turned mid-${screen}: the design width fills ${(100 * t.landscape.band.width).toFixed(0)}% of the landscape canvas, ` +
       `band ${t.landscape.band.top.toFixed(3)}..${t.landscape.band.bottom.toFixed(3)}, back in portrait ${t.portrait.band.top.toFixed(3)}..${t.portrait.band.bottom.toFixed(3)}`);
