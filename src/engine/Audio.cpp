@@ -258,7 +258,8 @@ Result DecodeJob(const std::string& path, bool packed, bool keepSamples) {
 }
 
 // Decodes clips asked for ahead of time on one thread of its own, so a first play or a new
-// track takes finished samples instead of decoding in a frame.
+// track takes finished samples instead of decoding in a frame. A packed clip is only read
+// and checked there: its samples are dropped, its bytes handed over.
 class Prefetcher {
  public:
   void Add(const std::string& path, bool packed) {
