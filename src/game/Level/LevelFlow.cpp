@@ -16,6 +16,10 @@ std::unique_ptr<Step> LevelScreen::MakeTray(const TrayDef& t) {
   return nullptr;
 }
 
+namespace {
+constexpr double LaterWait = 1;  // seconds of real time the sticker step waits for its pages at most
+}  // namespace
+
 // The flow
 
 Seq LevelScreen::Flow() {
@@ -24,12 +28,15 @@ Seq LevelScreen::Flow() {
     co_await RunStep(MakeTray(t));
     PipDone();
   }
-  trayArt.clear();  // their pages may go before the result's come in
+  trayArt.clear();  // their pages go before the sticker step's and the result's come in
+  LoadLater();
   if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   co_await RunStep(std::make_unique<LidStep>());
   PipDone();
   if (!Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   if (def.extra2 != Extra::None) co_await RunStep(Extras::Make(def.extra2));
+  // A slow decode holds the shelf back a moment rather than sliding it in blank.
+  for (double t0 = Time::realtime; !LaterIn() && Time::realtime - t0 < LaterWait;) co_await NextFrame();
   co_await RunStep(std::make_unique<StickerStep>());
   PipDone();
   co_await Result::Show(this);
