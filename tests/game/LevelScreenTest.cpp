@@ -299,7 +299,8 @@ TEST_F(LevelScreenTest, ATurnMidLevelKeepsItWholeInViewAndItPlaysOn) {
 // Nothing a level shows, to its result, decodes a page in a frame of play: the trays' pages
 // come in behind the switch's fade, the sticker step's and the result's off the main thread
 // once the last tray is done, as the game loads them. None of the latter is held during the
-// trays, and nothing draws blank for want of its page.
+// trays, the trays' own are let go before they come, and nothing draws blank for want of its
+// page.
 TEST_F(LevelScreenTest, NoLevelDecodesAPageWhilePlayed) {
   UseRoot(LUNCHBOX_TEST_RES);  // the real atlas, where what a level shows lies on many pages
   std::ifstream in(std::filesystem::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
@@ -331,6 +332,7 @@ TEST_F(LevelScreenTest, NoLevelDecodesAPageWhilePlayed) {
       if (!sawStickers && dynamic_cast<StickerStep*>(L->step)) {
         sawStickers = true;
         noneBlank("the sticker step");
+        EXPECT_FALSE(resident("plate")) << "the trays' furniture is let go after the last tray";
       }
       int before = Time::frameCount;
       BotAct a = L->BotNext();

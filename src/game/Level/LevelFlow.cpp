@@ -4,10 +4,12 @@
 #include <memory>
 #include <typeinfo>
 
+#include "Core/Art.h"
 #include "Level/Extras.h"
 #include "Level/LevelScreen.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"
+#include "engine/App.h"
 
 std::unique_ptr<Step> LevelScreen::MakeTray(const TrayDef& t) {
   assert(TrayFactory && "the app hands the level screen its tray factory");
@@ -28,7 +30,12 @@ Seq LevelScreen::Flow() {
     co_await RunStep(MakeTray(t));
     PipDone();
   }
-  trayArt.clear();  // their pages go before the sticker step's and the result's come in
+  // The trays' pages go before the sticker step's and the result's come in: once the last
+  // tray's nodes are gone, the cache lets go of what nothing shows any more.
+  trayArt.clear();
+  co_await NextFrame();
+  Art::Trim();
+  eng::App::ReleaseFreedMemory();
   LoadLater();
   if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   co_await RunStep(std::make_unique<LidStep>());
