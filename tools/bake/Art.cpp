@@ -124,11 +124,23 @@ int BakeArt(const Args& args) {
   art::AtlasSpec full{.ppu = double(ppu)};
   nlohmann::json smallSet = {{"folder", "small"}, {"upTo", 800}};
   full.extra["sets"] = nlohmann::json::array({smallSet});
+  // A background is a soft picture under everything else: each set keeps it at two thirds of
+  // the set's scale, drawn stretched, for less than half its page.
+  auto soft = [](const art::Drawn& d) { return d.key.starts_with("bg_"); };
+  std::vector<std::pair<size_t, art::Drawn>> fullBg;
+  for (size_t i = 0; i < drawn.size(); i++)
+    if (soft(drawn[i])) {
+      fullBg.emplace_back(i, art::Scaled(drawn[i], SmallScale, ppu));
+      std::swap(drawn[i], fullBg.back().second);
+    }
   if (!art::WriteAtlas(drawn, outDir, full)) return 1;
+  for (auto& [i, original] : fullBg) drawn[i] = std::move(original);
   std::vector<art::Drawn> small;
   small.reserve(drawn.size());
   for (const art::Drawn& d : drawn)
-    small.push_back(d.img.w <= 64 && d.img.h <= 64 ? d : art::Scaled(d, SmallScale, ppu));
+    small.push_back(d.img.w <= 64 && d.img.h <= 64
+                        ? d
+                        : art::Scaled(d, soft(d) ? SmallScale * SmallScale : SmallScale, ppu));
   if (!art::WriteAtlas(small, outDir, {.ppu = double(ppu), .scale = SmallScale, .folder = "small"})) return 1;
   if (!WriteBoxes(drawn, outDir)) {
     Fail("art: cannot write " + outDir + "/QM/Data/boxes.json");
