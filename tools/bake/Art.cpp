@@ -118,6 +118,21 @@ int BakeArt(const Args& args) {
       mini.key += "_mini";
       drawn.push_back(std::move(mini));
     }
+  // The menu shows its mascot's idle frames, its packed box and the foods in and beside it
+  // smaller than the screens that share their pages, and all at once: copies at about the size
+  // it draws them ("menu_" + key) share one page instead of six.
+  const std::pair<std::string_view, double> menuCopies[] = {
+      {"mi_", 0.6},          {"box_07", 0.82},     {"plate", 0.25},  {"f_trisandwich", 0.8},
+      {"f_strawberry", 0.8}, {"f_pinkdonut", 0.8}, {"f_cubes", 0.8}, {"f_fries", 0.8},
+      {"f_cupcake", 0.8},    {"f_pizzaslice", 0.8}};
+  for (size_t i = 0, n = drawn.size(); i < n; i++)
+    for (const auto& [key, scale] : menuCopies)
+      if (key.ends_with('_') ? drawn[i].key.starts_with(key) : drawn[i].key == key) {
+        art::Drawn copy = art::Scaled(drawn[i], scale, ppu);
+        copy.key = "menu_" + copy.key;
+        copy.inner.reset();  // the menu asks for the box's floor by the box's own key
+        drawn.push_back(std::move(copy));
+      }
   // The full-size art, and a copy at two thirds for screens up to about 800 pixels wide
   // (which show a world unit as 74 pixels or fewer); tiny sprites stay as they are.
   constexpr double SmallScale = 2.0 / 3;
