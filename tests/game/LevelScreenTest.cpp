@@ -332,7 +332,8 @@ TEST_F(LevelScreenTest, NoLevelDecodesAPageWhilePlayed) {
       if (!sawStickers && dynamic_cast<StickerStep*>(L->step)) {
         sawStickers = true;
         noneBlank("the sticker step");
-        EXPECT_FALSE(resident("plate")) << "the trays' furniture is let go after the last tray";
+        for (const char* key : {"plate", "tray_serving"})
+          EXPECT_FALSE(resident(key)) << key << ": the trays' furniture is let go after the last tray";
       }
       int before = Time::frameCount;
       BotAct a = L->BotNext();

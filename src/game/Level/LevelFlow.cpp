@@ -42,6 +42,9 @@ Seq LevelScreen::Flow() {
   PipDone();
   if (!Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   if (def.extra2 != Extra::None) co_await RunStep(Extras::Make(def.extra2));
+  servingTray.reset();
+  co_await NextFrame();  // the lid's tray is gone
+  Art::Trim();
   // A slow decode holds the shelf back a moment rather than sliding it in blank.
   for (double t0 = Time::realtime; !LaterIn() && Time::realtime - t0 < LaterWait;) co_await NextFrame();
   co_await RunStep(std::make_unique<StickerStep>());

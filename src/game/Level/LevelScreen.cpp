@@ -77,7 +77,8 @@ void LevelScreen::Build() {
 void LevelScreen::Preload() {
   // What the trays and the lid show, so their pages decode behind the switch's fade rather
   // than in a frame of play. The sticker step's and the result's come after the last tray.
-  std::vector<std::string> keys{"tray_serving", Boxes::Lid(level)};
+  servingTray = Art::S("tray_serving");
+  std::vector<std::string> keys{Boxes::Lid(level)};
   // Each tray's raw and placed looks (a wash tray's dusty fruit, a spread's plain bread), and
   // what it stands on or among (the plate, the sink, the belt).
   // A recipe tray offers the box's other foods, in their plain looks, as decoys.

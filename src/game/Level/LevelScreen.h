@@ -69,6 +69,7 @@ class LevelScreen : public View {
   SeqHandle flow;
   std::vector<SpritePtr> preloaded;  // held for the level's whole life
   std::vector<SpritePtr> trayArt;    // the trays' furniture, held until the last tray is done
+  SpritePtr servingTray;             // under every tray and the lid, held until the lid is on
   std::vector<SpritePtr> later;      // the sticker step's and the result's, from the last tray on
 
   // Screen
