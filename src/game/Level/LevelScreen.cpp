@@ -82,7 +82,8 @@ void LevelScreen::Preload() {
   // Each tray's raw and placed looks (a wash tray's dusty fruit, a spread's plain bread), and
   // what it stands on or among (the plate, the sink, the belt).
   // A recipe tray offers the box's other foods, in their plain looks, as decoys.
-  bool decoys = std::ranges::any_of(def.trays, [](const TrayDef& t) { return t.mech == Mech::Recipe; });
+  bool decoys = std::any_of(def.trays.begin(), def.trays.end(),
+                            [](const TrayDef& t) { return t.mech == Mech::Recipe; });
   for (const TrayDef& t : def.trays) {
     for (const std::string& k : LevelData::TrayArt(t.mech))
       if (SpritePtr sp = Art::S(k)) trayArt.push_back(std::move(sp));
