@@ -111,7 +111,9 @@ int Start(int argc, char** argv) {
 
   // The page fetched the art set for this width; the first package holds only its pages.
   eng::Resources::SetScreenWidth(EM_ASM_INT({ return Module.artWidth || 0; }));
-  eng::Platform::dataArrived = [] { return float(EM_ASM_DOUBLE({ return Module.dataArrived ? Module.dataArrived() : 1; })); };
+  eng::Platform::dataArrived = [] {
+    return float(EM_ASM_DOUBLE({ return Module.dataArrived ? Module.dataArrived() : 1; }));
+  };
 
   bool bot = !eng::Platform::LaunchExtra("autoplay").empty() || gFrames > 0;
   // A plain start opens on the intro: its first picture decodes in the browser while SDL and
