@@ -85,12 +85,14 @@ node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.mea
   exit 1
 }
 
-# 3. As a phone user: touch, a turn, the settings, offline, the console, turns mid-level and
-# mid-mini-game.
+# 3. As a phone user: the first picture, the second package late, touch, a turn, the settings,
+# offline, the console, turns mid-level and mid-mini-game.
 phone=$(play --phone)
 echo "phone: $phone"
 node -e 'const r = JSON.parse(process.argv[1]);
-  console.log(`first picture after ${r.figures.firstPictureMs} ms`);
+  console.log(`first picture after ${r.figures.firstPictureRuns.join(", ")} ms (fresh visits; load average ${r.figures.loadAverage}), ` +
+    `${r.figures.firstPictureMs} ms with the second package held back; ${r.figures.rest.set} art: loading screen at ${r.figures.rest.loadingAt} ms, ` +
+    `second package in at ${r.figures.rest.arrivedAt} ms, menu at ${r.figures.rest.menuAt} ms`);
   for (const [screen, t] of Object.entries(r.figures.turns || {}))
     console.log(`turned mid-${screen}: the design width fills ${(100 * t.landscape.band.width).toFixed(0)}% of the landscape canvas, ` +
       `band ${t.landscape.band.top.toFixed(3)}..${t.landscape.band.bottom.toFixed(3)}, back in portrait ${t.portrait.band.top.toFixed(3)}..${t.portrait.band.bottom.toFixed(3)}`);
