@@ -64,13 +64,9 @@ Vec3 Scrub(const BoardTray& b, float s) {
 
 void BoardWork(benchmark::State& state, int level, const char* name) {
   LevelWorld world;
-  LevelScreen* L = LevelWorld::Open(level);
-  if (!L) {
-    state.SkipWithError("level screen did not open");
-    return;
-  }
-  LevelWorld::Seconds(1);
-  LevelWorld::PlayUntil(L, [L] { return Board(L) && Board(L)->cur; });
+  LevelScreen* L =
+      LevelWorld::OpenAndPlayUntil(state, level, [](LevelScreen* s) { return Board(s) && Board(s)->cur; });
+  if (!L) return;
   BoardTray* b = Board(L);
   if (!b) {
     state.SkipWithError("the bot did not reach the board tray");

@@ -46,18 +46,8 @@ Figures gBelt;
 
 void ConveyorBelt(benchmark::State& state) {
   LevelWorld world;
-  LevelScreen* L = LevelWorld::Open(kLevel);
-  if (!L) {
-    state.SkipWithError("level screen did not open");
-    return;
-  }
-  LevelWorld::Seconds(1);
-  LevelWorld::PlayUntil(L, [L] { return dynamic_cast<ConveyorTray*>(L->step) != nullptr; });
-  auto* belt = dynamic_cast<ConveyorTray*>(L->step);
-  if (!belt) {
-    state.SkipWithError("the bot did not reach the conveyor tray");
-    return;
-  }
+  auto* belt = LevelWorld::OpenAtStep<ConveyorTray>(state, kLevel, "the bot did not reach the conveyor tray");
+  if (!belt) return;
   LevelWorld::Seconds(1);                      // slid in and running
   for (int i = 0; i < 30; i++) world.Drawn();  // uploads every texture once
 

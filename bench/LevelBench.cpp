@@ -178,13 +178,9 @@ std::vector<Moment> gMoments;
 
 void LevelMidPlay(benchmark::State& state) {
   LevelWorld world;
-  LevelScreen* L = LevelWorld::Open(kLevel);
-  if (!L) {
-    state.SkipWithError("level screen did not open");
-    return;
-  }
-  LevelWorld::Seconds(1);
-  LevelWorld::PlayUntil(L, [L] { return L->pipDone >= kMidTrays; });
+  LevelScreen* L =
+      LevelWorld::OpenAndPlayUntil(state, kLevel, [](LevelScreen* s) { return s->pipDone >= kMidTrays; });
+  if (!L) return;
   // The next tray is out, its pieces have popped up and the player has been idle long enough
   // for the hint hand.
   LevelWorld::Seconds(2);

@@ -5,6 +5,7 @@
 // frame timed apart into update and render submission, in CPU time of the calling thread.
 
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,6 +172,32 @@ class LevelWorld {
   template <class Pred>
   static void PlayUntil(LevelScreen* L, Pred done) {
     for (int guard = 0; guard < 2000 && !done(); guard++) Perform(L->BotNext());
+  }
+
+  // Opens level n, lets it settle for a second and plays on until `done(L)` holds. Null, with
+  // the benchmark skipped, when the screen did not open.
+  template <class Pred>
+  static LevelScreen* OpenAndPlayUntil(benchmark::State& state, int n, Pred done) {
+    LevelScreen* L = Open(n);
+    if (!L) {
+      state.SkipWithError("level screen did not open");
+      return nullptr;
+    }
+    Seconds(1);
+    PlayUntil(L, [&] { return done(L); });
+    return L;
+  }
+
+  // The same until the level's step is a T, which it returns. Null, with the benchmark skipped
+  // (`missing` says why), when the screen did not open or the bot never reached one.
+  template <class T>
+  static T* OpenAtStep(benchmark::State& state, int n, const char* missing) {
+    LevelScreen* L =
+        OpenAndPlayUntil(state, n, [](LevelScreen* s) { return dynamic_cast<T*>(s->step) != nullptr; });
+    if (!L) return nullptr;
+    auto* step = dynamic_cast<T*>(L->step);
+    if (!step) state.SkipWithError(missing);
+    return step;
   }
 
   // Puts a piece into every free place of the box, as a packed box would hold them.

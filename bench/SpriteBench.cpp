@@ -11,9 +11,6 @@
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,13 +25,12 @@
 #include <vector>
 
 #include "Bench.h"
+#include "Child.h"
 #include "engine/App.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
-
-extern char** environ;
 
 namespace {
 
@@ -403,48 +399,13 @@ void PrintSpriteSummary(const std::string& glRenderer) {
 // Runs this benchmark program again, sprites only, on Mesa's no-op driver (GALLIUM_NOOP: the
 // real driver takes every call and draws nothing) and returns its sprite summary. No shell.
 std::string RunSpritesOnNoop() {
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; e++)
-    if (std::strncmp(*e, "GALLIUM_NOOP=", 13) != 0) envText.emplace_back(*e);
-  envText.emplace_back("GALLIUM_NOOP=1");
-  std::vector<char*> envp;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string bin = "/proc/self/exe", filter = "--benchmark_filter=^Sprites/";
-  char* argv[] = {bin.data(), filter.data(), nullptr};
-  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    if (devNull >= 0) close(devNull);
-    return std::string("pipe: ") + std::strerror(errno) + "\n";
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    if (devNull >= 0) dup2(devNull, STDERR_FILENO);
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  if (devNull >= 0) close(devNull);
-  if (pid < 0) {
-    close(fds[0]);
-    return std::string("fork: ") + std::strerror(errno) + "\n";
-  }
-  std::string out;
-  char buf[4096];
-  for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) != 0;) {
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) break;
-    out.append(buf, size_t(k));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  bench::ChildRun child = bench::RunChild({"/proc/self/exe", "--benchmark_filter=^Sprites/"},
+                                          "GALLIUM_NOOP=1", bench::ChildStream::Out);
+  if (!child.error.empty()) return child.error + "\n";
+  const std::string& out = child.output;
   size_t at = out.find("\nSprites: ");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
-    return "the no-op run failed (status " + std::to_string(status) + ")\n";
+  if (!child.ExitedWell() || at == std::string::npos)
+    return "the no-op run failed (status " + std::to_string(child.status) + ")\n";
   size_t end = out.find("\nStart-up", at + 1);
   return out.substr(at + 1, end == std::string::npos ? std::string::npos : end - at);
 }

@@ -60,18 +60,8 @@ Food* HoldUnderTap(WashTray& tray) {
 
 void WashFrame(benchmark::State& state) {
   LevelWorld world;
-  LevelScreen* L = LevelWorld::Open(kLevel);
-  if (!L) {
-    state.SkipWithError("level screen did not open");
-    return;
-  }
-  LevelWorld::Seconds(1);
-  LevelWorld::PlayUntil(L, [L] { return dynamic_cast<WashTray*>(L->step) != nullptr; });
-  auto* tray = dynamic_cast<WashTray*>(L->step);
-  if (!tray) {
-    state.SkipWithError("the bot did not reach the wash tray");
-    return;
-  }
+  auto* tray = LevelWorld::OpenAtStep<WashTray>(state, kLevel, "the bot did not reach the wash tray");
+  if (!tray) return;
   LevelWorld::Seconds(1);  // slid in
   Food* piece = HoldUnderTap(*tray);
   if (!piece) {

@@ -1,6 +1,5 @@
 // Rewarded-ad buttons: badge and caption placed in world units whatever the pill, the reward
 // only for a video watched to the end, and the bonus sticker that replaces its button.
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -14,6 +13,8 @@
 #include "Core/Art.h"
 #include "Core/Fit.h"
 #include "Core/Toast.h"
+#include "HeldAds.h"
+#include "PngFiles.h"
 #include "SaveFixture.h"
 #include "UI/AdBtn.h"
 #include "UI/Btn.h"
@@ -25,29 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Holds every rewarded video until the test ends it with Ads::End.
-struct HeldProvider : IAdProvider {
-  bool rewardedReady = true;
-  std::vector<std::string> shown;
-  void Initialize(const eng::AdPrivacy&) override {}
-  bool InterstitialReady() override { return false; }
-  bool RewardedReady() override { return rewardedReady; }
-  bool AppOpenReady() override { return false; }
-  bool HasAppOpen() override { return false; }
-  void Request() override {}
-  void ShowInterstitial(const std::string&) override { Ads::End(false); }
-  void ShowRewarded(const std::string& placement) override { shown.push_back(placement); }
-  void ShowAppOpen() override { Ads::End(false); }
-  void ShowBanner() override {}
-  void HideBanner() override {}
-  void ShowMRec() override {}
-  void HideMRec() override {}
-};
-
 struct AdBtnTest : SaveFixture {
   fs::path dir;
   Node* root = nullptr;
-  HeldProvider* ads = nullptr;
+  HeldAds* ads = nullptr;
 
   void SetUp() override {
     SaveFixture::SetUp();
@@ -65,7 +47,7 @@ struct AdBtnTest : SaveFixture {
     Fit::Setup();
     Btn::Reset();
     Ads::Reset();
-    auto p = std::make_unique<HeldProvider>();
+    auto p = std::make_unique<HeldAds>();
     ads = p.get();
     Ads::Provider = std::move(p);
     root = Node::Create("screen");
@@ -76,10 +58,7 @@ struct AdBtnTest : SaveFixture {
     fs::remove_all(dir);
     SaveFixture::TearDown();
   }
-  void Png(const std::string& name, int w, int h) {
-    std::vector<uint8_t> px(size_t(w * h * 4), 255);
-    stbi_write_png((dir / "QM/Art" / (name + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& name, int w, int h) { png::WriteWhite(dir / "QM/Art", name, w, h); }
   static void Run(float seconds) {
     for (double end = Time::realtime + seconds - 1e-6; Time::realtime < end;) Scene::Step(1.0f / 60);
   }

@@ -13,28 +13,12 @@
 #include "Level/Steps.h"
 #include "Screens/AlbumScreen.h"
 #include "Screens/MenuScreen.h"
+#include "game/HeldAds.h"
 #include "game/LevelFixture.h"
 
 namespace {
 
 constexpr float Tol = 1e-3f;
-
-// Keeps every rewarded video open until the test ends it with Ads::End.
-struct HeldAds : IAdProvider {
-  void Initialize(const eng::AdPrivacy&) override {}
-  bool InterstitialReady() override { return false; }
-  bool RewardedReady() override { return true; }
-  bool AppOpenReady() override { return false; }
-  bool HasAppOpen() override { return false; }
-  void Request() override {}
-  void ShowInterstitial(const std::string&) override { Ads::End(false); }
-  void ShowRewarded(const std::string&) override {}
-  void ShowAppOpen() override { Ads::End(false); }
-  void ShowBanner() override {}
-  void HideBanner() override {}
-  void ShowMRec() override {}
-  void HideMRec() override {}
-};
 
 struct AlbumScreenTest : LevelFixture {
   AlbumScreen* A = nullptr;
@@ -46,8 +30,7 @@ struct AlbumScreenTest : LevelFixture {
     // A tall sticker of each kind: sized by its larger side, so it keeps to its slot.
     Png("st_02", 50, 100);
     Png("st_10", 50, 100);
-    for (const char* id : {"page", "shine"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"page", "shine"});
   }
 
   // Opens the album through the shell and lets the stickers pop in.

@@ -1,7 +1,6 @@
 // The art factory: sprite lookup and its warnings, sizing, generated sprites, texts.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <array>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "Core/Art.h"
+#include "PngFiles.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -30,8 +30,7 @@ struct ArtTest : testing::Test {
     // No atlas pages: a loose file only (a missing manifest would be named as missing).
     std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
     // A 200 x 100 pixel sprite: 2 x 1 world units at 100 pixels per unit.
-    std::vector<uint8_t> px(size_t{200} * 100 * 4, 255);
-    stbi_write_png((dir / "QM/Art/wide.png").c_str(), 200, 100, 4, px.data(), 200 * 4);
+    png::WriteWhite(dir / "QM/Art/wide.png", 200, 100);
     eng::Resources::SetRoot(dir.string());
     old = eng::Log::SetSink([this](eng::LogLevel l, std::string_view s) {
       if (l == eng::LogLevel::Warning) warnings.emplace_back(s);

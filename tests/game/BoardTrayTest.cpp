@@ -24,17 +24,13 @@ struct BoardTrayTest : LevelFixture {
     Png("plate", 960, 528);
     Png("p_knife", 300, 160);
     Png("v_orange_peel", 90, 90);
-    for (const char* id : {"spread", "peel", "tada", "peel_rip"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"spread", "peel", "tada", "peel_rip"});
     UseRoot(dir.string());
   }
 
   // Starts the factory's tray for `t` and waits until its first piece rests on the plate.
   BoardTray* Run(const TrayDef& t) {
-    auto s = Mechanics::Make(t);
-    auto* tray = dynamic_cast<BoardTray*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
+    BoardTray* tray = RunTray<BoardTray>(t, 0);
     Frame();
     Seconds(0.55f + 0.4f);
     return tray;

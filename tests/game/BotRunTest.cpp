@@ -44,7 +44,7 @@ struct BotRunTest : SaveFixture {
     if (!EnsureGL()) GTEST_SKIP() << "no offscreen GL";
     out = OwnFolder("out");
     std::filesystem::remove_all(out);
-    LevelFixture::UseRoot(LUNCHBOX_TEST_RES);
+    UseRoot(LUNCHBOX_TEST_RES);
     eng::Audio::OpenLoopback(Rate, 1);
     Random::Seed(12345);
     Fit::OverrideRes = {540, 960};

@@ -1,7 +1,6 @@
 // The lunch box: building from the artwork and its floor rectangle, the compartment and place
 // layout, the placement queries and the ghost feedback.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +12,8 @@
 #include "Core/Tw.h"
 #include "Level/Box.h"
 #include "Level/Food.h"
+#include "PngFiles.h"
+#include "ResourceRoot.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -36,17 +37,8 @@ struct BoxTest : testing::Test {
     Scene::Clear();
     fs::remove_all(dir);
   }
-  static void UseRoot(const fs::path& p) {
-    eng::Resources::SetRoot(p.string());
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
   // A plain sprite of w x h pixels, 100 pixels per unit.
-  void WriteSprite(const std::string& key, int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png((dir / "QM/Art" / (key + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void WriteSprite(const std::string& key, int w, int h) { png::WriteWhite(dir / "QM/Art", key, w, h); }
   static void Frames(int n) {
     for (int i = 0; i < n; i++) Scene::Step(1.0f / 60);
   }

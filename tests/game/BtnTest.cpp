@@ -1,6 +1,5 @@
 // Buttons driven through the real pointer: building and hit areas, press feedback, clicks on
 // release, layers, buttons that must not answer, and the click's sound and vibration.
-#include <stb_image_write.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "Core/Save.h"
 #include "Core/Sfx.h"
 #include "Core/Tw.h"
+#include "PngFiles.h"
 #include "PointerFixture.h"
 #include "UI/Btn.h"
 #include "engine/Resources.h"
@@ -60,10 +60,7 @@ struct BtnTest : PointerFixture {
     Save::D().vibration = vibration;
     fs::remove_all(dir);
   }
-  void Png(const std::string& name, int w, int h) {
-    std::vector<uint8_t> px(size_t(w * h * 4), 255);
-    stbi_write_png((dir / "QM/Art" / (name + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& name, int w, int h) { png::WriteWhite(dir / "QM/Art", name, w, h); }
 
   // A short silent 16-bit mono clip.
   void Wav(const std::string& name) {

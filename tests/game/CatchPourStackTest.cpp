@@ -23,7 +23,7 @@ struct CatchPourStackTest : MiniGameTest {
     // to run from, and a pour loop to listen for.
     Png("mg_glass", 320, 443);
     Png("mg_jug", 260, 260);
-    wav::WriteDc(dir / "QM/Audio/pour.wav", 0.1f, 0.5f, Rate);
+    Sounds({"pour"}, 0.5f);
   }
 
   static bool PourPlaying() {
@@ -296,10 +296,7 @@ TEST_F(CatchPourStackTest, EachGameReachesItsGoalByItsOwnMovesAfterAnyNumberOfMi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    OpenAfter(c.after);
-    MiniGame& game = *S->game;
-    ASSERT_EQ(typeid(game), c.type);
-    Play();
+    ASSERT_NE(StartAs(c.after, c.type), nullptr);
     EXPECT_EQ(S->game->goal, c.goal);
     Seconds(30);
     int idle = S->game->count;
@@ -312,26 +309,14 @@ TEST_F(CatchPourStackTest, EachGameReachesItsGoalByItsOwnMovesAfterAnyNumberOfMi
       EXPECT_EQ(idle, 0);
     }
 
-    int moves = 0;
-    for (int f = 0; f < 120 * 60 && !S->finished; f++) {
-      BotAct a = S->BotNext();
-      if (a.IsNone()) {
-        Frame();
-        continue;
-      }
-      EXPECT_EQ(a.kind, c.move);
-      Perform(a);
-      moves++;
-    }
-    EXPECT_TRUE(S->finished);
+    int moves = PlayOutMoves(c.move, 120);
     EXPECT_GE(S->game->count, c.goal);
     if (c.moves)
       EXPECT_EQ(moves, c.moves) << "every move scores";
     else
       EXPECT_GE(moves, c.goal - idle);
     EXPECT_TRUE(S->BotNext().IsNone());
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 

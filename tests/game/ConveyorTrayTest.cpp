@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,18 +28,15 @@ struct ConveyorTest : LevelFixture {
     LevelFixture::SetUp();
     Png("p_conveyor", 200, 115);  // a tile 2 wide at 1.15 high
     Png("p_awning", 150, 100);
-    wav::WriteDc(dir / "QM/Audio/conveyor.wav", 0.1f, 0.5f, Rate);
+    Sounds({"conveyor"}, 0.5f);
     UseRoot(dir.string());
   }
 
   // Opens `level` and runs the factory's step for `t`, letting the belt slide in.
   void Run(int level, const TrayDef& t, float settle = 0.7f) {
     Open(level);
-    std::unique_ptr<Step> s = Mechanics::Make(t);
-    c = dynamic_cast<ConveyorTray*>(s.get());
+    c = RunTray<ConveyorTray>(t, settle);
     ASSERT_NE(c, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(settle);
     pieces = c->belt;
   }
   float X(const Food* f) const { return c->xs.at(f); }
@@ -53,34 +49,6 @@ struct ConveyorTest : LevelFixture {
   void Put(Food* f, float x) const {
     c->xs[f] = x;
     f->node->SetPosition(c->Home(f));
-  }
-  // Plays the bot's answers with the finger until no place of `food` is free, then lets the
-  // tray leave. Returns the actions taken.
-  int PlayOut(const std::string& food) {
-    int n = 0;
-    for (int guard = 0; guard < 2000 && L->box->AnyFree(food); guard++) {
-      BotAct a = L->BotNext();
-      if (a.IsNone()) {
-        Frame();
-        continue;
-      }
-      Perform(a);
-      n++;
-    }
-    Seconds(1);
-    return n;
-  }
-  // Every place of `food` is filled, each piece of the tray in a place of its own.
-  void ExpectAllPackedOnce(const std::string& food) const {
-    EXPECT_EQ(L->box->AnyFree(food), nullptr);
-    std::set<const Slot*> seen;
-    for (const Ref<Food>& r : pieces) {
-      ASSERT_TRUE(r) << "a piece was lost";
-      EXPECT_TRUE(r->placed);
-      ASSERT_NE(r->slot, nullptr);
-      EXPECT_EQ(r->slot->item.Get(), r.Get());
-      EXPECT_TRUE(seen.insert(r->slot).second) << "two pieces in one place";
-    }
   }
 };
 
@@ -315,7 +283,7 @@ TEST_F(ConveyorTest, BotReachesOnlyTheMiddleOfTheBelt) {
   // Played out: each piece once into the box, no miss, the hum stops and the belt leaves.
   Ref<Node> root = c->root;
   EXPECT_EQ(PlayOut("Fries"), 2);
-  ExpectAllPackedOnce("Fries");
+  ExpectPackedOnceEach(*L->box, "Fries", pieces);
   EXPECT_EQ(L->misses, 0);
   EXPECT_FALSE(Humming());
   EXPECT_EQ(L->step, nullptr);
@@ -363,7 +331,7 @@ TEST_F(ConveyorTest, DragOfAPieceRidingOffScreenLosesNothing) {
   EXPECT_EQ(g->sr->color.a, 1);
 
   EXPECT_EQ(PlayOut("Fries"), 1);
-  ExpectAllPackedOnce("Fries");
+  ExpectPackedOnceEach(*L->box, "Fries", pieces);
   EXPECT_EQ(L->misses, 0);
   EXPECT_EQ(L->step, nullptr);
 }

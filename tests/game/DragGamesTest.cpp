@@ -15,7 +15,6 @@
 #include "Screens/MiniGames/FeedMascot.h"
 #include "Screens/MiniGames/PizzaToppings.h"
 #include "Screens/MiniGames/Smoothie.h"
-#include "engine/WavFiles.h"
 #include "game/MiniGameFixture.h"
 
 namespace {
@@ -26,8 +25,7 @@ struct DragGamesTest : MiniGameTest {
   void SetUp() override {
     MiniGameTest::SetUp();
     // Clips for the sounds listened for below that the level fixture does not write.
-    for (const char* id : {"giggle", "shake_loop", "sticker", "plop"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"giggle", "shake_loop", "sticker", "plop"});
     // Stand-ins of the games' own art at its baked proportions, so sizes and sprites are real.
     struct Pic {
       const char* key;
@@ -94,10 +92,9 @@ TEST_F(DragGamesTest, EachReachesItsGoalByItsOwnMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    OpenAfter(c.after);
-    MiniGame& game = *S->game;
-    ASSERT_EQ(typeid(game), c.type);
-    Play();
+    MiniGame* g = StartAs(c.after, c.type);
+    ASSERT_NE(g, nullptr);
+    MiniGame& game = *g;
     EXPECT_EQ(game.goal, c.goal);
 
     std::vector<Food::K> kinds = PlayOut();
@@ -107,8 +104,7 @@ TEST_F(DragGamesTest, EachReachesItsGoalByItsOwnMoves) {
       bool blend = c.type == typeid(Smoothie) && i == kinds.size() - 1;
       EXPECT_EQ(kinds[i], blend ? Food::K::Hold : Food::K::Drag) << i;
     }
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 
@@ -169,8 +165,7 @@ TEST_F(DragGamesTest, MissesScoreNothingAndNeverBlockTheGoal) {
     EXPECT_EQ(game.count, 0);
     EXPECT_EQ(Named(item->node->name).size(), sprites) << "no copy left behind";
     EXPECT_EQ(int(PlayOut().size()), game.goal);
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 

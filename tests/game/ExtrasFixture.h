@@ -28,12 +28,10 @@ struct ExtrasFixture : LevelFixture {
     Png("p_candle_lit", 50, 200);  // 0.5 x 2
     Png("p_shaker", 100, 160);
     Png("fx_sparkle", 100, 100);
-    for (const char* id : {"pop", "fold", "frost", "paper", "ribbon", "pop_in", "tada", "ding", "perfect",
-                           "rattle", "ant", "giggle", "light", "shine"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"pop", "fold", "frost", "paper", "ribbon", "pop_in", "tada", "ding", "perfect", "rattle", "ant",
+            "giggle", "light", "shine"});
     // The loops, long enough to still be playing when a test looks.
-    for (const char* id : {"pour", "blow", "shake_loop"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 1, Rate);
+    Sounds({"pour", "blow", "shake_loop"}, 1);
   }
 
   // Starts `s` as the level's current step and lets its first frame pass.

@@ -1,7 +1,6 @@
 // Food pieces: how they are made and sized, their shadow and pick radius, sprite swaps and
 // drawing orders, and the idle wiggle; the bot action records.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "Core/Art.h"
 #include "Level/Food.h"
 #include "Level/LevelScreen.h"
+#include "PngFiles.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -40,10 +40,7 @@ struct FoodTest : testing::Test {
     eng::Resources::Unload();
     fs::remove_all(dir);
   }
-  void Png(const std::string& key, int w, int h) const {
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png((dir / "QM/Art" / (key + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& key, int w, int h) const { png::WriteWhite(dir / "QM/Art", key, w, h); }
   static void Frames(int n) {
     for (int i = 0; i < n; i++) Scene::Step(1.0f / 60);
   }

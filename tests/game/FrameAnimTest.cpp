@@ -1,13 +1,13 @@
 // Flip-book animation: refusals, sizing on the still sprite's baseline, frame timing and
 // looping on game time, sequences and missing frames.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Core/FrameAnim.h"
+#include "PngFiles.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -29,10 +29,7 @@ struct FrameAnimFixture : testing::Test {
     fs::remove_all(dir);
   }
 
-  void Png(const std::string& key, int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png((dir / "QM/Art" / (key + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& key, int w, int h) { png::WriteWhite(dir / "QM/Art", key, w, h); }
   static SpriteRenderer* Kid(Node* parent = nullptr) { return Art::Spr("kid", parent, {1, -3, 0}, 0, 5); }
   // Puts the clock at `t`, then plays one frame of 1/60 s.
   static void StepFrom(FrameAnim* a, float t) {

@@ -1,7 +1,6 @@
 // The particle system stepped frame by frame: the singleton's node, the presets' particles,
 // motion, fading, rings, game time, pooling, clearing and lost nodes.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "Core/Fx.h"
+#include "PngFiles.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +38,7 @@ struct FxFixture : testing::Test {
 
   // A loose sprite of w x h pixels (100 pixels per unit).
   void Png(const std::string& key, int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png((dir / "QM/Art" / (key + ".png")).c_str(), w, h, 4, px.data(), w * 4);
+    png::WriteWhite(dir / "QM/Art", key, w, h);
     Art::ClearCache();
   }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,36 +25,14 @@ struct UncoverTest : LevelFixture {
     Png("p_bowl", 100, 100);
     Png("p_napkin", 100, 100);
     Png("cover_cloth", 860, 400);
-    for (const char* id : {"giggle", "found", "whoosh", "tada"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"giggle", "found", "whoosh", "tada"});
     UseRoot(dir.string());
   }
 
   // Runs the factory's step for `t` as the level's current step and lets it slide in.
   template <class T>
   T* Run(const TrayDef& t) {
-    std::unique_ptr<Step> s = Mechanics::Make(t);
-    T* tray = dynamic_cast<T*>(s.get());
-    EXPECT_NE(tray, nullptr) << "the factory's step for " << MechName(t.mech);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(0.7f);
-    return tray;
-  }
-  // Plays the step's bot answers with the finger until no place of `food` is free, then lets
-  // the tray leave. Returns the actions taken.
-  int PlayOut(const std::string& food, int maxActions = 40) {
-    int n = 0;
-    for (int guard = 0; n < maxActions && guard < 200 && L->box->AnyFree(food); guard++) {
-      BotAct a = L->BotNext();
-      if (a.IsNone()) {
-        Frame();
-        continue;
-      }
-      Perform(a);
-      n++;
-    }
-    Seconds(1);
-    return n;
+    return RunTray<T>(t, 0.7f);
   }
   // The covers hiding a piece, and the ones hiding none, still on the mat.
   static std::vector<SpriteRenderer*> Covers(const HiddenTray& h, bool full) {
@@ -63,20 +40,6 @@ struct UncoverTest : LevelFixture {
     for (const Ref<SpriteRenderer>& c : h.covers)
       if (c && h.under.contains(c.Get()) == full) out.push_back(c.Get());
     return out;
-  }
-  // Every place of `food` is filled, and each piece of `from` lies in a place of its own.
-  static void ExpectPackedOnceEach(const Box& box, const std::string& food,
-                                   const std::vector<Ref<Food>>& from) {
-    EXPECT_EQ(box.AnyFree(food), nullptr);
-    std::set<const Slot*> seen;
-    for (const Ref<Food>& r : from) {
-      Food* f = r.Get();
-      ASSERT_NE(f, nullptr) << "a piece was lost";
-      EXPECT_TRUE(f->placed);
-      ASSERT_NE(f->slot, nullptr);
-      EXPECT_EQ(f->slot->item.Get(), f);
-      EXPECT_TRUE(seen.insert(f->slot).second) << "two pieces in one place";
-    }
   }
 };
 

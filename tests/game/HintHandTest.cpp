@@ -1,7 +1,6 @@
 // The hint hand stepped frame by frame: what Show builds, the demonstration of every action
 // kind (path, glow, timing), the drag arc, pausing, following the next move and leaving.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "Level/Food.h"
+#include "PngFiles.h"
 #include "UI/HintHand.h"
 #include "engine/Resources.h"
 
@@ -18,11 +18,6 @@ using K = Food::K;
 namespace {
 
 constexpr float Frame = 1.0f / 60;
-
-void WritePng(const fs::path& file, int w, int h) {
-  std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-  stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
-}
 
 struct HintHandTest : testing::Test {
   fs::path dir;
@@ -43,8 +38,8 @@ struct HintHandTest : testing::Test {
     fs::create_directories(dir / "QM/Art");
     // Loose files only, under a manifest without pages.
     std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
-    WritePng(dir / "QM/Art/ui_hand.png", 270, 200);  // 2.7 units wide at 100 pixels per unit
-    WritePng(dir / "QM/Art/fx_glow.png", 100, 100);
+    png::WriteWhite(dir / "QM/Art/ui_hand.png", 270, 200);  // 2.7 units wide at 100 pixels per unit
+    png::WriteWhite(dir / "QM/Art/fx_glow.png", 100, 100);
     eng::Resources::SetRoot(dir.string());
     eng::Resources::Unload();
     previous = Log::SetSink([this](eng::LogLevel l, std::string_view s) {

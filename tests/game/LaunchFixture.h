@@ -6,7 +6,6 @@
 // OpenAL's loopback device, so Sfx records what played. The log is kept with the frame of every line.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -36,6 +35,8 @@
 #include "engine/Screen.h"
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
+#include "game/PngFiles.h"
+#include "game/ResourceRoot.h"
 #include "game/SaveFixture.h"
 
 struct LaunchFixture : SaveFixture, FrameSteps {
@@ -87,12 +88,6 @@ struct LaunchFixture : SaveFixture, FrameSteps {
     return v;
   }
 
-  static void UseRoot(const std::string& p) {
-    eng::Resources::SetRoot(p);
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
   // Stand-in "QM/Art/<key>.png" for each key: a white picture of the size the stand-in table
   // gives (pixels; 100 to a world unit, pivot centred).
   void Link(std::initializer_list<std::string> keys) const {
@@ -124,8 +119,7 @@ struct LaunchFixture : SaveFixture, FrameSteps {
       auto it = sizes.find(name);
       EXPECT_NE(it, sizes.end()) << "no stand-in size for " << key;
       auto [w, h] = it == sizes.end() ? std::pair{100, 100} : it->second;
-      std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-      stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
+      png::WriteWhite(file, w, h);
     }
     return file;
   }

@@ -7,7 +7,6 @@
 // stepped at 60 Hz with touches fed in between; `Perform` plays a BotAct with the finger.
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "Level/Box.h"
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
+#include "Mechanics/Mechanics.h"
 #include "UI/Btn.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -38,7 +40,10 @@
 #include "engine/Screen.h"
 #include "engine/WavFiles.h"
 #include "game/FrameSteps.h"
+#include "game/PngFiles.h"
+#include "game/ResourceRoot.h"
 #include "game/SaveFixture.h"
+#include "game/ShellBoot.h"
 
 // A step that records what the level screen tells it and answers as configured. Its run lasts
 // until `done` is set.
@@ -79,20 +84,15 @@ struct LevelFixture : SaveFixture, FrameSteps {
       fs::create_symlink(e.path(), dir / "QM/Art" / e.path().filename());
     // Loose files only, under a manifest without pages (a missing one is named as missing).
     std::ofstream(dir / "QM/Art/atlas.json") << R"({"pages": [], "sprites": {}})";
-    for (const char* id : {"nope", "snap", "hover", "pick", "group_done", "place_soft", "place_juicy",
-                           "place_crunch", "place_wrap", "tray_in"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"nope", "snap", "hover", "pick", "group_done", "place_soft", "place_juicy", "place_crunch",
+            "place_wrap", "tray_in"});
     fs::path fonts = fs::path(LUNCHBOX_TEST_RES) / "QM/Fonts";
     if (fs::exists(fonts)) fs::create_directory_symlink(fonts, dir / "QM/Fonts");
     UseRoot(dir.string());
     eng::Audio::OpenLoopback(Rate, 1);
     Random::Seed(12345);
 
-    eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
-    Node* boot = Node::Create("Bootstrap");
-    boot->Add<eng::Camera>();
-    boot->Add<Game>();
+    BootShell();
     Frame();
   }
 
@@ -102,19 +102,12 @@ struct LevelFixture : SaveFixture, FrameSteps {
     SaveFixture::TearDown();
   }
 
-  static void UseRoot(const std::string& p) {
-    eng::Resources::SetRoot(p);
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
   // A white picture "QM/Art/<key>.png" of this test's own: w / 100 x h / 100 world units.
-  void Png(const std::string& key, int w, int h) const { WritePng(dir / "QM/Art", key, w, h); }
-  static void WritePng(const std::filesystem::path& folder, const std::string& key, int w, int h) {
-    std::filesystem::path file = folder / (key + ".png");
-    std::filesystem::remove(file);  // a link to the shared picture stays untouched
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
+  void Png(const std::string& key, int w, int h) const { png::WriteWhite(dir / "QM/Art", key, w, h); }
+  // Stand-in sounds "QM/Audio/<id>.wav" of this test's own, a quiet constant `seconds` long.
+  void Sounds(std::initializer_list<const char*> ids, float seconds = 0.05f) const {
+    for (const char* id : ids)
+      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, seconds, Rate);
   }
   // The stand-in pictures, written once per run; each test's folder links to them.
   static const std::filesystem::path& SharedArt() {
@@ -124,21 +117,21 @@ struct LevelFixture : SaveFixture, FrameSteps {
       Folder() {
         std::filesystem::create_directories(path);
         for (int n = 1; n <= LevelData::Count; n++) {
-          WritePng(path, Boxes::Body(n), 1020, 510);
-          WritePng(path, Boxes::Lid(n), 1020, 510);
-          WritePng(path, Boxes::LidMini(n), 256, 128);
+          png::WriteWhite(path, Boxes::Body(n), 1020, 510);
+          png::WriteWhite(path, Boxes::Lid(n), 1020, 510);
+          png::WriteWhite(path, Boxes::LidMini(n), 256, 128);
         }
-        WritePng(path, "tray_serving", 990, 400);
-        WritePng(path, "ui_shelf", 1040, 400);
-        WritePng(path, "ui_panel", 200, 200);
-        for (const char* s : {"b_pill_lime", "b_pill_purple"}) WritePng(path, s, 300, 100);
+        png::WriteWhite(path, "tray_serving", 990, 400);
+        png::WriteWhite(path, "ui_shelf", 1040, 400);
+        png::WriteWhite(path, "ui_panel", 200, 200);
+        for (const char* s : {"b_pill_lime", "b_pill_purple"}) png::WriteWhite(path, s, 300, 100);
         for (const char* s : {"b_pause", "b_tick", "b_replay", "b_home", "b_music", "b_sound", "b_vibe"})
-          WritePng(path, s, 100, 100);
-        for (int i = 0; i < Stickers::Total; i++) WritePng(path, Stickers::Id(i), 100, 100);
-        for (const std::string& food : Foods::All()) WritePng(path, Foods::Sprite(food), 100, 100);
+          png::WriteWhite(path, s, 100, 100);
+        for (int i = 0; i < Stickers::Total; i++) png::WriteWhite(path, Stickers::Id(i), 100, 100);
+        for (const std::string& food : Foods::All()) png::WriteWhite(path, Foods::Sprite(food), 100, 100);
         for (const char* s : {"v_strawberry_dusty", "v_orange_dusty", "v_orange_unpeeled", "v_orange_peeled",
                               "v_bread_plain", "v_biscuit_plain"})
-          WritePng(path, s, 100, 100);
+          png::WriteWhite(path, s, 100, 100);
       }
       ~Folder() { std::filesystem::remove_all(path); }
     } folder;
@@ -166,6 +159,17 @@ struct LevelFixture : SaveFixture, FrameSteps {
     return raw;
   }
   ProbeStep* Probe() { return Start(std::make_unique<ProbeStep>()); }
+  // The factory's step for `t` started as the current step, `settle` seconds on. Null (a
+  // failure noted) when the factory made no T.
+  template <class T>
+  T* RunTray(const TrayDef& t, float settle = 1) {
+    std::unique_ptr<Step> s = Mechanics::Make(t);
+    T* tray = dynamic_cast<T*>(s.get());
+    EXPECT_NE(tray, nullptr) << "the factory's step for " << MechName(t.mech);
+    Start(std::move(s));
+    Seconds(settle);
+    return tray;
+  }
 
   // A pickable piece of `food` resting at world point `at`, 1.6 units on its larger side.
   Food* Piece(const std::string& food, Vec3 at, int order = 35) {
@@ -247,6 +251,37 @@ struct LevelFixture : SaveFixture, FrameSteps {
       default: Frame(); return;
     }
     Frames(2);
+  }
+
+  // Plays the bot's answers with the finger until no place of `food` is free (or `maxActions`
+  // were taken), then lets the tray leave. Returns the actions taken.
+  int PlayOut(const std::string& food, int maxActions = 40) const {
+    int n = 0;
+    for (int guard = 0; n < maxActions && guard < 2000 && L->box->AnyFree(food); guard++) {
+      BotAct a = L->BotNext();
+      if (a.IsNone()) {
+        Frame();
+        continue;
+      }
+      Perform(a);
+      n++;
+    }
+    Seconds(1);
+    return n;
+  }
+  // Every place of `food` is filled, and each piece of `from` lies in a place of its own.
+  static void ExpectPackedOnceEach(const Box& box, const std::string& food,
+                                   const std::vector<Ref<Food>>& from) {
+    EXPECT_EQ(box.AnyFree(food), nullptr);
+    std::set<const Slot*> seen;
+    for (const Ref<Food>& r : from) {
+      Food* f = r.Get();
+      ASSERT_NE(f, nullptr) << "a piece was lost";
+      EXPECT_TRUE(f->placed);
+      ASSERT_NE(f->slot, nullptr);
+      EXPECT_EQ(f->slot->item.Get(), f);
+      EXPECT_TRUE(seen.insert(f->slot).second) << "two pieces in one place";
+    }
   }
 
   // Real seconds of the last play of sound `id`, or -1 when it never played.

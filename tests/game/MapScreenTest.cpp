@@ -17,28 +17,10 @@
 #include "Screens/MapScreen.h"
 #include "Screens/MenuScreen.h"
 #include "UI/Popup.h"
-#include "engine/WavFiles.h"
+#include "game/HeldAds.h"
 #include "game/LevelFixture.h"
 
 namespace {
-
-// Holds every rewarded video until the test ends it with Ads::End.
-struct HeldAds : IAdProvider {
-  std::vector<std::string> shown;
-  void Initialize(const eng::AdPrivacy&) override {}
-  bool InterstitialReady() override { return false; }
-  bool RewardedReady() override { return true; }
-  bool AppOpenReady() override { return false; }
-  bool HasAppOpen() override { return false; }
-  void Request() override {}
-  void ShowInterstitial(const std::string&) override { Ads::End(false); }
-  void ShowRewarded(const std::string& placement) override { shown.push_back(placement); }
-  void ShowAppOpen() override { Ads::End(false); }
-  void ShowBanner() override {}
-  void HideBanner() override {}
-  void ShowMRec() override {}
-  void HideMRec() override {}
-};
 
 // The level fixture's phone (half height 12, 100 px per unit) with map art of known sizes:
 // the picture 13.5 x 24 units, so it covers the screen at scale 1 and its lower left corner
@@ -55,8 +37,7 @@ struct MapScreenTest : LevelFixture {
       Png(s, 200, 200);
     Png("ui_mascot_jump", 520, 600);
     for (const char* s : LevelData::ZoneKid) Png(s, 300, 400);
-    for (const char* id : {"locked", "reward", "cheer", "fanfare", "ui_tap"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"locked", "reward", "cheer", "fanfare", "ui_tap"});
     Ads::Reset();
     Settle();  // whatever first screen the shell opened on its own
   }

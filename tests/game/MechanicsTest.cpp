@@ -24,13 +24,7 @@ constexpr float Tol = 0.001f;
 
 struct MechanicsTest : LevelFixture {
   // Runs the factory's step for `t` as the level's current step.
-  DragTray* Run(const TrayDef& t) {
-    auto s = Mechanics::Make(t);
-    auto* tray = dynamic_cast<DragTray*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    return tray;
-  }
+  DragTray* Run(const TrayDef& t) { return RunTray<DragTray>(t, 0); }
   bool Ends(int maxFrames = 120) {
     for (int i = 0; i < maxFrames && L->step; i++) Frame();
     return !L->step;

@@ -35,10 +35,6 @@ struct MemorySqueezePeekTest : MiniGameTest {
     Art::ClearCache();
   }
 
-  void Leave() {
-    S->Back();
-    Settle();
-  }
   // A press and a release of the bot's finger at exactly `p`, with no pixel rounding.
   static void Poke(Vec3 p) {
     Pointer::BotControl = true;
@@ -101,10 +97,9 @@ TEST_F(MemorySqueezePeekTest, EachGameReachesItsGoalByItsOwnMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    OpenAfter(c.after);
-    MiniGame& game = *S->game;
-    ASSERT_EQ(typeid(game), c.type);
-    Play();
+    MiniGame* g = StartAs(c.after, c.type);
+    ASSERT_NE(g, nullptr);
+    MiniGame& game = *g;
     EXPECT_EQ(game.goal, c.goal);
     EXPECT_EQ(game.count, 0);
     int moves = PlayOutTaps();

@@ -32,6 +32,7 @@
 #include "engine/Screen.h"
 #include "game/FrameSteps.h"
 #include "game/SaveFixture.h"
+#include "game/ShellBoot.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ struct MenuScreenTest : SaveFixture, FrameSteps {
   void SetUp() override {
     SaveFixture::SetUp();
     eng::Audio::OpenLoopback(Rate, 1);
-    eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
-    Node* boot = Node::Create("Bootstrap");
-    boot->Add<eng::Camera>();
-    boot->Add<Game>();
+    BootShell();
     Frame();
   }
   void TearDown() override {

@@ -1,11 +1,12 @@
 #pragma once
 // The mini-game screen opened through the game shell on the level fixture's phone, with the
 // helpers the mini-game tests share: opening the game after a level, pressing buttons by id,
-// "PLAY", winning outright and finding renderers by sprite key.
+// "PLAY", playing the game's own moves, winning outright and finding renderers by sprite key.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/Ads.h"
@@ -61,21 +62,41 @@ struct MiniGameTest : LevelFixture {
     EXPECT_NE(g, nullptr);
     return g;
   }
-  // Plays the game's own taps with the finger until the reward; returns how many were made.
-  int PlayOutTaps() {
+  // Opens the game after level `after` and presses "PLAY". Returns the game, or null (a
+  // failure noted) when it is not a `type`.
+  MiniGame* StartAs(int after, const std::type_info& type) {
+    OpenAfter(after);
+    MiniGame* game = S ? S->game.get() : nullptr;
+    if (!game || typeid(*game) != type) {
+      ADD_FAILURE() << "after level " << after << " came " << (game ? typeid(*game).name() : "no game")
+                    << ", not " << type.name();
+      return nullptr;
+    }
+    Play();
+    return game;
+  }
+  // Plays the game's own moves, each of `kind`, with the finger until the reward (for at most
+  // `seconds` of waiting frames); returns how many were made.
+  int PlayOutMoves(Food::K kind, int seconds = 60) {
     int moves = 0;
-    for (int f = 0; f < 60 * 60 && !S->finished; f++) {
+    for (int f = 0; f < seconds * 60 && !S->finished; f++) {
       BotAct a = S->BotNext();
       if (a.IsNone()) {
         Frame();
         continue;
       }
-      EXPECT_EQ(a.kind, Food::K::Tap);
+      EXPECT_EQ(a.kind, kind);
       Perform(a);
       moves++;
     }
     EXPECT_TRUE(S->finished);
     return moves;
+  }
+  int PlayOutTaps() { return PlayOutMoves(Food::K::Tap); }
+  // Back out of the game, to whatever the shell opens next.
+  void Leave() {
+    S->Back();
+    Settle();
   }
   // Scores the rest of the goal directly and waits for "NEXT".
   void Win() {

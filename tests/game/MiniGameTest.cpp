@@ -195,18 +195,14 @@ TEST_F(MiniGameTest, TapGamesReachTheirGoalByTheirOwnMoves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    OpenAfter(c.after);
-    MiniGame& game = *S->game;
-    ASSERT_EQ(typeid(game), c.type);
-    Play();
+    ASSERT_NE(StartAs(c.after, c.type), nullptr);
     EXPECT_EQ(S->game->goal, c.goal);
 
     int moves = PlayOutTaps();
     EXPECT_GE(S->game->count, c.goal);
     EXPECT_EQ(moves, c.goal) << "every move scores";
     EXPECT_TRUE(S->BotNext().IsNone()) << "the bot waits once the reward is up";
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 
@@ -326,8 +322,7 @@ TEST_F(MiniGameTest, EachSnackFliesToItsOwnOutlineAndOnePlaceStaysEmpty) {
       EXPECT_NEAR(snacks[i]->node->LocalRotation(), 0, 1e-3f);
       EXPECT_EQ(game->slots[i]->color.a, 1);
     }
-    S->Back();
-    Settle();
+    Leave();
   }
 }
 

@@ -1,6 +1,5 @@
 // Popups and toasts driven through the real pointer and frames: stacking and the input layer,
 // the back key, closing, the real-time animations, the settings widgets and the toast's life.
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "Core/Save.h"
 #include "Core/Sfx.h"
 #include "Core/Toast.h"
+#include "PngFiles.h"
 #include "PointerFixture.h"
 #include "UI/Btn.h"
 #include "UI/Popup.h"
@@ -73,10 +73,7 @@ struct PopupTest : PointerFixture {
     std::vector<char> pcm(frames * 2, 0);
     f.write(pcm.data(), std::streamsize(pcm.size()));
   }
-  void Png(const std::string& name, int w, int h) {
-    std::vector<uint8_t> px(size_t(w * h * 4), 255);
-    stbi_write_png((dir / "QM/Art" / (name + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& name, int w, int h) { png::WriteWhite(dir / "QM/Art", name, w, h); }
 
   // A whole tap at `w`: down, held for a frame, up.
   void Tap(Vec3 w) {

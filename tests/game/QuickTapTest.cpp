@@ -5,7 +5,6 @@
 
 #include "Screens/MapScreen.h"
 #include "UI/Popup.h"
-#include "engine/WavFiles.h"
 #include "game/LevelFixture.h"
 
 namespace {
@@ -15,7 +14,7 @@ struct QuickTapTest : LevelFixture {
     LevelFixture::SetUp();
     Png("bg_map", 1350, 2400);
     for (const char* s : {"ui_node_grey", "ui_node_green", "ui_node_purple", "ui_lock"}) Png(s, 140, 140);
-    wav::WriteDc(dir / "QM/Audio/locked.wav", 0.1f, 0.05f, Rate);
+    Sounds({"locked"});
   }
   static void Settle() {
     for (int i = 0; i < 200 && Game::Busy(); i++) Frame();

@@ -14,7 +14,6 @@
 #include "Mechanics/Mechanics.h"
 #include "Mechanics/RecipeTray.h"
 #include "engine/Screen.h"
-#include "engine/WavFiles.h"
 #include "game/LevelFixture.h"
 
 namespace {
@@ -30,7 +29,7 @@ struct RecipeTrayTest : LevelFixture {
     LevelFixture::SetUp();
     Png("p_card_front", 290, 380);
     Png("p_card_back", 290, 380);
-    wav::WriteDc(dir / "QM/Audio/card.wav", 0.1f, 0.05f, Rate);
+    Sounds({"card"});
     UseRoot(dir.string());
   }
 

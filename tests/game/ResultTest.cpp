@@ -16,6 +16,7 @@
 #include "Level/Result.h"
 #include "SaveFixture.h"
 #include "Screens/MiniGames/MiniGameScreen.h"
+#include "ShellBoot.h"
 #include "UI/Btn.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -29,11 +30,7 @@ namespace {
 struct ResultTest : SaveFixture {
   void SetUp() override {
     SaveFixture::SetUp();
-    eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
-    Node* boot = Node::Create("Bootstrap");
-    boot->Add<eng::Camera>();
-    boot->Add<Game>();
+    BootShell();
     Ads::Reset();  // no ad service: every way out continues at once
   }
   void TearDown() override {

@@ -9,7 +9,6 @@
 
 #include "Mechanics/Mechanics.h"
 #include "Mechanics/RotateTray.h"
-#include "engine/WavFiles.h"
 #include "game/LevelFixture.h"
 
 namespace {
@@ -32,15 +31,11 @@ struct RotateTrayTest : LevelFixture {
 
   // Level 4's first tray (six club sandwiches), out and settled on its serving tray.
   void Begin() {
-    for (const char* id : {"rotate", "ding"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"rotate", "ding"});
     UseRoot(dir.string());
     Open(4);
-    std::unique_ptr<Step> s = Mechanics::Make(L->def.trays[0]);
-    tray = dynamic_cast<RotateTray*>(s.get());
+    tray = RunTray<RotateTray>(L->def.trays[0], 1);
     ASSERT_NE(tray, nullptr) << "the factory makes a rotate tray for Rotate";
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(1);
     ASSERT_EQ(tray->items.size(), 6u);
   }
   Food* Item(int i) const { return tray->items[size_t(i)].Get(); }

@@ -51,6 +51,14 @@ struct SfxFixture : testing::Test {
   void Clip(const std::string& name, float level, float seconds = 2) {
     wav::WriteDc(folder / "QM/Audio" / (name + ".wav"), level, seconds, Rate);
   }
+  // Tracks "m1" (level 0.5) and "m2" (0.25) of 3 s each, and m1 playing, faded in.
+  Sfx* PlayFirstTrack() {
+    Clip("m1", 0.5f, 3);
+    Clip("m2", 0.25f, 3);
+    Sfx::Music("m1");
+    Frames(50);
+    return Sfx::I();
+  }
   // Frames of the game, each followed by its 1/60 s of audio; `heard` is the level at the end
   // of the last one.
   void Frames(int n = 1) {
@@ -283,11 +291,7 @@ TEST_F(SfxFixture, MusicCrossFadesOnRealTime) {
 // Only the playing track stays decoded: the one faded out lets its samples go, and choosing
 // it again plays it from its file as before.
 TEST_F(SfxFixture, AFadedOutTrackIsReleasedAndPlaysAgain) {
-  Clip("m1", 0.5f, 3);
-  Clip("m2", 0.25f, 3);
-  Sfx* sfx = Sfx::I();
-  Sfx::Music("m1");
-  Frames(50);
+  Sfx* sfx = PlayFirstTrack();
   std::weak_ptr<eng::AudioClip> first = sfx->musicA.Clip();
   ASSERT_FALSE(first.expired());
 
@@ -307,12 +311,8 @@ TEST_F(SfxFixture, AFadedOutTrackIsReleasedAndPlaysAgain) {
 }
 
 TEST_F(SfxFixture, ANewTrackDuringAFadeWins) {
-  Clip("m1", 0.5f, 3);
-  Clip("m2", 0.25f, 3);
   Clip("m3", 0.125f, 3);
-  Sfx* sfx = Sfx::I();
-  Sfx::Music("m1");
-  Frames(50);
+  Sfx* sfx = PlayFirstTrack();
   Sfx::Music("m2");  // from the first source to the second
   Frames(12);
   Sfx::Music("m3");
@@ -334,11 +334,7 @@ TEST_F(SfxFixture, ANewTrackDuringAFadeWins) {
 }
 
 TEST_F(SfxFixture, MusicSettingSilencesWithoutStopping) {
-  Clip("m1", 0.5f, 3);
-  Clip("m2", 0.25f, 3);
-  Sfx* sfx = Sfx::I();
-  Sfx::Music("m1");
-  Frames(50);
+  Sfx* sfx = PlayFirstTrack();
 
   Save::D().music = false;
   Sfx::Refresh();

@@ -28,8 +28,7 @@ std::string LayerOf(const Food* f) {
 struct StackTrayTest : LevelFixture {
   void SetUp() override {
     LevelFixture::SetUp();
-    for (const char* id : {"plop", "tada"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"plop", "tada"});
     for (const char* s : {"p_lettuce", "p_cheese", "p_tomato", "p_bread_top", "v_bun_bottom", "plate"})
       Png(s, 100, 100);
     UseRoot(dir.string());
@@ -38,12 +37,7 @@ struct StackTrayTest : LevelFixture {
   // Level 5's sandwich tray (or `t`) made by the factory, slid in and at rest.
   StackTray* Run(TrayDef t = {"ToastSandwich", 2, Mech::Stack, "", 0}) {
     if (!L) Open(5);
-    auto s = Mechanics::Make(t);
-    auto* tray = dynamic_cast<StackTray*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(0.8f);
-    return tray;
+    return RunTray<StackTray>(t, 0.8f);
   }
   // The layer piece showing `sprite`.
   static Food* Layer(const StackTray* tray, const std::string& sprite) {

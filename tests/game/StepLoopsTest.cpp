@@ -27,8 +27,7 @@ struct StepLoopsTest : ExtrasFixture {
     Png("plate", 960, 528);
     Png("p_knife", 300, 160);
     Png("p_conveyor", 200, 115);
-    for (const char* id : {"water", "spread", "peel", "conveyor"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 1, Rate);
+    Sounds({"water", "spread", "peel", "conveyor"}, 1);
     UseRoot(dir.string());
   }
 
@@ -36,17 +35,6 @@ struct StepLoopsTest : ExtrasFixture {
 
   // The finger held at `p`, moving to and fro around it by `r` from frame to frame.
   void Wiggle(Vec3 p, float r) { Move(finger = p + Vec3{(frame++ % 2 ? r : -r), 0, 0}); }
-
-  // Starts tray `t` through the factory and lets it slide in and settle.
-  template <class T>
-  T* RunTray(const TrayDef& t) {
-    std::unique_ptr<Step> s = Mechanics::Make(t);
-    T* tray = dynamic_cast<T*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(1);
-    return tray;
-  }
 
   // Picks the first piece of the wash tray and holds it under the stream.
   void WashUnderStream(WashTray* w) {

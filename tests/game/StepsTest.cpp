@@ -2,7 +2,6 @@
 // it is sent back, what the shut lid hides, the light sweep, the sticker shelf, the lid's
 // three-sticker limit, moving and peeling, and what confirming records.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +25,10 @@
 #include "engine/Renderer.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
+#include "game/PngFiles.h"
+#include "game/ResourceRoot.h"
 #include "game/SaveFixture.h"
+#include "game/ShellBoot.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +62,7 @@ struct StepsTest : SaveFixture {
       fs::copy(fs::path(LUNCHBOX_TEST_RES) / "QM/Fonts", dir / "QM/Fonts", fs::copy_options::recursive);
     UseRoot(dir);
 
-    eng::Screen::SetSize(1080, 2400);
-    Game::OpenFirstScreen = [] {};  // no first screen: the test opens its own
-    Node* boot = Node::Create("Bootstrap");
-    boot->Add<eng::Camera>();
-    boot->Add<Game>();
+    BootShell();
     Frame();
     Game::PlayingLevel = 1;
     L = Game::Go<LevelScreen>(false);
@@ -82,16 +80,7 @@ struct StepsTest : SaveFixture {
     SaveFixture::TearDown();
   }
 
-  static void UseRoot(const fs::path& p) {
-    eng::Resources::SetRoot(p.string());
-    eng::Resources::Unload();
-    Art::ClearCache();
-    Boxes::Reset();
-  }
-  void Png(const std::string& key, int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h * 4, 255);
-    stbi_write_png((dir / "QM/Art" / (key + ".png")).c_str(), w, h, 4, px.data(), w * 4);
-  }
+  void Png(const std::string& key, int w, int h) { png::WriteWhite(dir / "QM/Art", key, w, h); }
   static void Frame() {
     eng::Input::BeginFrame();
     Scene::Step(1.0f / 60);

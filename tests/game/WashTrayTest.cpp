@@ -25,8 +25,7 @@ struct WashTrayTest : LevelFixture {
 
   void SetUp() override {
     LevelFixture::SetUp();
-    for (const char* id : {"water", "clean"})
-      wav::WriteDc(dir / "QM/Audio" / (std::string(id) + ".wav"), 0.1f, 0.05f, Rate);
+    Sounds({"water", "clean"});
     Png("ui_bar_fill", 200, 40);
     Png("p_water", 75, 150);
     Png("plate", 960, 528);
@@ -36,12 +35,7 @@ struct WashTrayTest : LevelFixture {
   // Level 7's strawberries (or `t`) on a wash tray made by the factory, slid in and at rest.
   WashTray* Run(TrayDef t = {"Strawberry", 5, Mech::Wash, "", 0}) {
     if (!L) Open(7);
-    auto s = Mechanics::Make(t);
-    auto* tray = dynamic_cast<WashTray*>(s.get());
-    EXPECT_NE(tray, nullptr);
-    L->StartSeq(L->RunStep(std::move(s)));
-    Seconds(0.8f);
-    return tray;
+    return RunTray<WashTray>(t, 0.8f);
   }
   bool Ends(float seconds = 3) {
     for (int i = 0; i < int(seconds * 60) && L->step; i++) Frame();

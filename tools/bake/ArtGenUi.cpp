@@ -289,14 +289,24 @@ GenOut HeartG(const GenCtx& c) {
   return {s.Done()};
 }
 
+// A raised round face of colour `base` on a darker rim `depth` pixels deep, outline and all
+// inside the picture. Returns the face's centre and radius, and the outline width.
+struct Disc {
+  double cx, cy, r, ow;
+};
+Disc RaisedDisc(Svg& s, const GenCtx& c, Col base, double depth, double rimDark) {
+  double ow = Svg::Ow(c.w), r = c.w / 2 - ow / 2 - 1 - depth / 2;
+  double cx = c.w / 2.0, cy = c.h / 2.0 - depth / 2;
+  s.Path(Circle(cx, cy + depth, r), base.Dark(rimDark));
+  s.Stroke(Circle(cx, cy + depth, r), ow);
+  s.Soft(Circle(cx, cy, r), base, ow);
+  return {cx, cy, r, ow};
+}
+
 GenOut Button(const GenCtx& c) {
   Svg s(c.w, c.h);
   Col base = ColArg(c, "color", pal::Purple);
-  double ow = Svg::Ow(c.w), depth = c.w * 0.05, r = c.w / 2 - ow / 2 - 1 - depth / 2;
-  double cx = c.w / 2.0, cy = c.h / 2.0 - depth / 2;
-  s.Path(Circle(cx, cy + depth, r), base.Dark(0.35));
-  s.Stroke(Circle(cx, cy + depth, r), ow);
-  s.Soft(Circle(cx, cy, r), base, ow);
+  auto [cx, cy, r, ow] = RaisedDisc(s, c, base, c.w * 0.05, 0.35);
   s.Path(Ellipse(cx - r * 0.35, cy - r * 0.52, r * 0.28, r * 0.13), Col{1, 1, 1, 0.45});
   std::string icon = c.Str("icon", "tick");
   Col fill = icon == "rate" ? pal::Gold : pal::White;
@@ -306,12 +316,7 @@ GenOut Button(const GenCtx& c) {
 
 GenOut Node(const GenCtx& c) {
   Svg s(c.w, c.h);
-  Col base = ColArg(c, "color", pal::Purple);
-  double ow = Svg::Ow(c.w), depth = c.w * 0.07, r = c.w / 2 - ow / 2 - 1 - depth / 2;
-  double cx = c.w / 2.0, cy = c.h / 2.0 - depth / 2;
-  s.Path(Circle(cx, cy + depth, r), base.Dark(0.4));
-  s.Stroke(Circle(cx, cy + depth, r), ow);
-  s.Soft(Circle(cx, cy, r), base, ow);
+  auto [cx, cy, r, ow] = RaisedDisc(s, c, ColArg(c, "color", pal::Purple), c.w * 0.07, 0.4);
   s.Line(Circle(cx, cy, r * 0.74), Col{1, 1, 1, 0.5}, ow * 0.6);
   return {s.Done()};
 }

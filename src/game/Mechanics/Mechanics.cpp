@@ -1,6 +1,7 @@
 #include "Mechanics/Mechanics.h"
 
 #include "Core/Art.h"
+#include "Core/Tw.h"
 #include "Level/Box.h"
 #include "Mechanics/BoardTray.h"
 #include "Mechanics/ClothTray.h"
@@ -19,6 +20,7 @@ constexpr float PipGap = 0.36f;  // between count pips
 constexpr float PipLift = 0.34f;
 constexpr float PipSize = 0.3f;
 constexpr int PipOrder = 56;  // over the placed food (20 to 55), which reaches the floor's edge
+constexpr float ShakeTime = 0.35f;
 
 // A tray step of type S for definition t.
 template <class S>
@@ -59,6 +61,16 @@ std::unique_ptr<Step> Mechanics::Make(const TrayDef& t) {
   }
   // Drag, Mixed and Count are the drag tray's own, as is any value outside the table.
   return Made<DragTray>(t);
+}
+
+void Mechanics::ShakeThenHome(LevelScreen* L, Food* f, float amount) {
+  Tw::Shake(f->node, amount, ShakeTime);
+  Ref<LevelScreen> screen = L;
+  Ref<Food> piece = f;
+  Tw::Run(f->node, ShakeTime, {}).OnDone([screen, piece] {
+    Food* p = Food::Live(piece);
+    if (screen && p && !p->placed && LevelScreen::Dragging != p) screen->ReturnHome(p);
+  });
 }
 
 // DragTray

@@ -1,6 +1,7 @@
 #pragma once
 // Mechanics: the tray factory, which turns one tray of a level's recipe into the step that
-// brings its food to the player, and the list shuffle the trays use.
+// brings its food to the player, and what the trays share: the list shuffle and the shake of
+// a refused piece.
 // DragTray: the plain serving tray below the box, whose pieces the player drags into their
 // compartments. It serves the Drag, Mixed and Count mechanics and is the base of the trays
 // that only change the pieces (Items), what happens once they are out (Setup) or the run.
@@ -26,6 +27,11 @@ class Mechanics {
   static List& Shuffle(List& l) {
     return ::Shuffle(l);
   }
+
+  // Shudders `f` where it lies for 0.35 s, then sends it home unless it was placed or picked
+  // up meanwhile. NOTE: a shake pins the node to where it began until it ends, so a trip home
+  // begun at the same moment would be overwritten; the piece sets off once the shake is over.
+  static void ShakeThenHome(LevelScreen* L, Food* f, float amount);
 };
 
 class DragTray : public Step {

@@ -20,25 +20,11 @@ constexpr float RimPad = 0.18f;
 constexpr float IconX = 2.4f;
 constexpr float TickX = 3.95f;
 constexpr float OnPlateSize = 3.2f;  // a stacked layer's larger side
-constexpr float ShakeTime = 0.35f;
 constexpr int LayerOrder = 40;
 
 float Dist(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
 
 const std::string* LayerOf(const Food& f) { return std::any_cast<std::string>(&f.data); }
-
-// Shudders `f` where it lies, then sends it home. NOTE: a shake pins the node to where it
-// began until it ends, so a trip home begun at the same moment would be overwritten; the
-// piece sets off once the shake is over.
-void ShakeThenHome(LevelScreen* L, Food* f, float amount) {
-  Tw::Shake(f->node, amount, ShakeTime);
-  Ref<LevelScreen> screen = L;
-  Ref<Food> piece = f;
-  Tw::Run(f->node, ShakeTime, {}).OnDone([screen, piece] {
-    Food* p = Food::Live(piece);
-    if (screen && p && !p->placed && LevelScreen::Dragging != p) screen->ReturnHome(p);
-  });
-}
 
 }  // namespace
 
@@ -91,7 +77,7 @@ bool StackTray::OnDrop(Food* f, Vec3 p) {
   }
 
   Sfx::Play("nope", 0.7f);
-  ShakeThenHome(L, f, 0.1f);
+  Mechanics::ShakeThenHome(L, f, 0.1f);
   L->ReturnHome(f);
   HintNext();
   return true;

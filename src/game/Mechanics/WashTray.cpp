@@ -17,7 +17,6 @@ constexpr float PlateX = -2.9f;
 constexpr int PieceOrder = 35;
 constexpr float MeterLift = 1.2f;  // the bar rides this far above the piece
 constexpr float FillW = 1.8f;      // the fill's full width; it grows from the left end
-constexpr float ShakeTime = 0.35f;
 // How far the stretched plate reaches past the pieces' centres, in cells: above the top row
 // (its feet well inside the rim) and below the bottom row (the whole piece on it).
 constexpr float PlateOver = 0.3f;
@@ -31,19 +30,6 @@ Vec3 InUnitDisc() {
     Vec3 p{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), 0};
     if (p.XY().Length() <= 1) return p;
   }
-}
-
-// Shudders `f` where it lies, then sends it home. NOTE: a shake pins the node to where it
-// began until it ends, so the level screen's own trip home, begun at the same moment, is
-// overwritten; the piece sets off once the shake is over.
-void ShakeThenHome(LevelScreen* L, Food* f, float amount) {
-  Tw::Shake(f->node, amount, ShakeTime);
-  Ref<LevelScreen> screen = L;
-  Ref<Food> piece = f;
-  Tw::Run(f->node, ShakeTime, {}).OnDone([screen, piece] {
-    Food* p = Food::Live(piece);
-    if (screen && p && !p->placed && LevelScreen::Dragging != p) screen->ReturnHome(p);
-  });
 }
 
 // The screen does not tick its step while it is paused or a popup is up (and hushes the stream
@@ -129,7 +115,7 @@ BotAct WashTray::Bot() {
 
 void WashTray::OnRejected(Food* f) {
   if (!f || f->ready) return;
-  ShakeThenHome(L, f, 0.12f);
+  Mechanics::ShakeThenHome(L, f, 0.12f);
   if (SpriteRenderer* w = water.Get()) Tw::Punch(w->node, waterScale, 0.25f, 0.4f);
 }
 

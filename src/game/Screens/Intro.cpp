@@ -151,9 +151,13 @@ Seq IntroScreen::Jump() {
     if (s >= JumpTime) break;
     co_await NextFrame();
   }
-  // A slow decode holds the mascot on the ground in its jump pose, never landed and blank.
-  for (double t0 = Time::realtime; eng::Resources::Pending() > 0 && Time::realtime - t0 < IdleWait;)
-    co_await NextFrame();
+  // A slow decode of the idle frames holds the mascot on the ground in its jump pose, never
+  // landed and blank. Only the intro's own pages: another screen's prefetch must not hold it.
+  auto idlePending = [this] {
+    return std::any_of(later.begin(), later.end(),
+                       [](const SpritePtr& s) { return s->texture && s->texture->IsPending(); });
+  };
+  for (double t0 = Time::realtime; idlePending() && Time::realtime - t0 < IdleWait;) co_await NextFrame();
 }
 
 void IntroScreen::Land() {
