@@ -1,15 +1,16 @@
 # The web build (Emscripten): the engine, the game and src/web's entry as lunchbox.js +
 # lunchbox.wasm, beside our own index.html and the resource folder packed in two parts per art
-# set (cmake/web/packages.mjs).
-# scripts/web builds SDL2, libogg and libvorbis for the web and the native resource folder, then
-# configures this.
+# set (cmake/web/packages.mjs). scripts/web builds SDL2, libogg, libvorbis and libwebp's decoder
+# for the web and the native build's web resource folder (res-web: its pages as WebP where
+# smaller), then configures this.
 
 set(LUNCHBOX_WEB_SDL "" CACHE PATH "SDL2 built for the web (its install prefix)")
 set(LUNCHBOX_WEB_VORBIS "" CACHE PATH "libogg and libvorbis built for the web (their install prefix)")
-set(LUNCHBOX_WEB_RES "" CACHE PATH "a baked resource folder (a native build's res/)")
+set(LUNCHBOX_WEB_WEBP "" CACHE PATH "libwebp's decoder built for the web (its install prefix)")
+set(LUNCHBOX_WEB_RES "" CACHE PATH "a baked resource folder (a native build's res-web/)")
 if(NOT EXISTS "${LUNCHBOX_WEB_SDL}/lib/libSDL2.a" OR NOT EXISTS "${LUNCHBOX_WEB_VORBIS}/lib/libvorbisfile.a"
-   OR NOT EXISTS "${LUNCHBOX_WEB_RES}/QM")
-  message(FATAL_ERROR "set LUNCHBOX_WEB_SDL, LUNCHBOX_WEB_VORBIS and LUNCHBOX_WEB_RES (scripts/web does)")
+   OR NOT EXISTS "${LUNCHBOX_WEB_WEBP}/lib/libwebpdecoder.a" OR NOT EXISTS "${LUNCHBOX_WEB_RES}/QM")
+  message(FATAL_ERROR "set LUNCHBOX_WEB_SDL, LUNCHBOX_WEB_VORBIS, LUNCHBOX_WEB_WEBP and LUNCHBOX_WEB_RES (scripts/web does)")
 endif()
 
 # Header-only libraries from Debian's -dev packages that Emscripten's sysroot lacks, linked (not
@@ -35,11 +36,13 @@ add_executable(lunchbox ${ENGINE_SOURCES} ${GAME_SOURCES} ${WEB_SOURCES}
 target_include_directories(lunchbox PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/game)
 target_include_directories(lunchbox SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/cmake/web/include ${WEB_SYS}
                            ${WEB_SYS}/stb ${LUNCHBOX_WEB_SDL}/include ${LUNCHBOX_WEB_SDL}/include/SDL2
-                           ${LUNCHBOX_WEB_VORBIS}/include)
-target_compile_definitions(lunchbox PRIVATE GL_GLEXT_PROTOTYPES)
+                           ${LUNCHBOX_WEB_VORBIS}/include ${LUNCHBOX_WEB_WEBP}/include)
+# WebP pages decode in the browser; libwebp is the fallback and reads a page again for its pixels.
+target_compile_definitions(lunchbox PRIVATE GL_GLEXT_PROTOTYPES LUNCHBOX_WEBP)
 target_compile_options(lunchbox PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${WEB_COMPILE}>)
 target_link_libraries(lunchbox PRIVATE ${LUNCHBOX_WEB_SDL}/lib/libSDL2.a ${LUNCHBOX_WEB_VORBIS}/lib/libvorbisfile.a
-                      ${LUNCHBOX_WEB_VORBIS}/lib/libvorbis.a ${LUNCHBOX_WEB_VORBIS}/lib/libogg.a)
+                      ${LUNCHBOX_WEB_VORBIS}/lib/libvorbis.a ${LUNCHBOX_WEB_VORBIS}/lib/libogg.a
+                      ${LUNCHBOX_WEB_WEBP}/lib/libwebpdecoder.a)
 target_link_options(lunchbox PRIVATE
   -fexceptions -mtail-call -lopenal -lidbfs.js
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB

@@ -12,18 +12,22 @@
 
 // The page's side: a table of decoded pages by job id (Module.lbImages), each cut into bands of
 // `rows` rows that go up one a call. Row 0 at the bottom and straight alpha, as the game's own
-// decoder gives them; no colour conversion, so the pixels are the file's. An opaque page baked
-// at 16 bits a pixel (`rgb565`) goes up at that depth, its values exact.
+// decoder gives them; no colour conversion and no premultiplying, so the pixels are the file's
+// (PNG or WebP). An opaque page baked at 16 bits a pixel (`rgb565`) goes up at that depth, its
+// values exact.
 // clang-format off
 EM_JS(int, lb_image_start, (int id, const unsigned char* bytes, int size, int rows, int rgb565), {
   if (typeof createImageBitmap !== 'function') return 0;
   const images = Module.lbImages || (Module.lbImages = {});
   images[id] = undefined;
   const blob = new Blob([HEAPU8.slice(bytes, bytes + size)]);
-  createImageBitmap(blob, { imageOrientation: 'flipY', premultiplyAlpha: 'none', colorSpaceConversion: 'none' })
+  const exact = { premultiplyAlpha: 'none', colorSpaceConversion: 'none' };
+  createImageBitmap(blob, Object.assign({ imageOrientation: 'flipY' }, exact))
     .then(function(b) {
+      // Each cut needs the options again: by default a cut is premultiplied, and WebGL's upload
+      // then divides it back out, losing the colour of every part-transparent pixel.
       const cuts = [];
-      for (let y = 0; y < b.height; y += rows) cuts.push(createImageBitmap(b, 0, y, b.width, Math.min(rows, b.height - y)));
+      for (let y = 0; y < b.height; y += rows) cuts.push(createImageBitmap(b, 0, y, b.width, Math.min(rows, b.height - y), exact));
       return Promise.all(cuts).then(function(bands) {
         images[id] = { w: b.width, h: b.height, rows: rows, bands: bands, next: 0, rgb565: rgb565 };
         b.close();

@@ -68,7 +68,9 @@ std::shared_ptr<Font> Font::Load(const std::string& basePath, std::string* faile
   // The rects were measured on a page of atlasW x atlasH; any other image is not this font's.
   // Only drawn, and only its distances (alpha) are read: no CPU copy once uploaded, and
   // one byte a pixel on the GPU.
+  // The web build's copy may hold it as WebP (smaller, the same pixels).
   file = basePath + ".png";
+  if (!Files::Exists(file) && Files::Exists(basePath + ".webp")) file = basePath + ".webp";
   TextureOptions opt;
   opt.keepPixels = false;
   opt.alphaOnly = true;

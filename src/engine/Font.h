@@ -41,8 +41,9 @@ struct Glyph {
 
 class Font {
  public:
-  // Loads "<basePath>.json" and "<basePath>.png"; null (no log) when either is missing or bad,
-  // with `failed` set to the file that was, followed by " (unreadable: why)" unless it is missing.
+  // Loads "<basePath>.json" and "<basePath>.png" (or ".webp"); null (no log) when either is
+  // missing or bad, with `failed` set to the file that was, followed by " (unreadable: why)"
+  // unless it is missing.
   static std::shared_ptr<Font> Load(const std::string& basePath, std::string* failed = nullptr);
 
   std::string name;

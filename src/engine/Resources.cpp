@@ -10,6 +10,9 @@
 #include <stdexcept>
 
 #include <stb_image.h>
+#if defined(LUNCHBOX_WEBP)
+#include <webp/decode.h>
+#endif
 
 #include "engine/BrowserImages.h"
 #include "engine/Files.h"
@@ -68,8 +71,12 @@ bool gInParts = true;
 // An image's size from its header (a PNG's first chunk), without reading the whole file.
 bool ImageSize(const std::string& path, int& w, int& h) {
   auto head = Files::ReadHead(path, 4096);
+  if (!head) return false;
+#if defined(LUNCHBOX_WEBP)
+  if (WebPGetInfo(head->data(), head->size(), &w, &h)) return true;
+#endif
   int n = 0;
-  return head && stbi_info_from_memory(head->data(), int(head->size()), &w, &h, &n);
+  return stbi_info_from_memory(head->data(), int(head->size()), &w, &h, &n);
 }
 
 std::shared_ptr<Texture> LoadPage(const std::string& path, TextureOptions opt, std::string& why) {

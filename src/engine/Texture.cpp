@@ -5,6 +5,9 @@
 #if defined(LUNCHBOX_SPNG)
 #include <spng.h>
 #endif
+#if defined(LUNCHBOX_WEBP)
+#include <webp/decode.h>
+#endif
 
 #include <algorithm>
 
@@ -81,7 +84,30 @@ std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int& w, int& h
 
 namespace {
 
-// The pixels of a PNG or JPEG file, or empty with `why`.
+#if defined(LUNCHBOX_WEBP)
+bool IsWebP(const std::vector<uint8_t>& b) {
+  return b.size() >= 12 && std::equal(b.begin(), b.begin() + 4, "RIFF") &&
+         std::equal(b.begin() + 8, b.begin() + 12, "WEBP");
+}
+
+// Decoded straight into its place, bottom row first (a negative stride from the last row).
+std::vector<uint8_t> DecodeWebP(const std::vector<uint8_t>& bytes, int& w, int& h, std::string& why) {
+  if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) {
+    why = "not a WebP that reads";
+    return {};
+  }
+  const size_t row = size_t(w) * 4;
+  std::vector<uint8_t> px(row * size_t(h));
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), px.data() + row * size_t(h - 1), px.size(),
+                          -int(row))) {
+    why = "a damaged WebP";
+    return {};
+  }
+  return px;
+}
+#endif
+
+// The pixels of a PNG, WebP or JPEG file, or empty with `why`.
 std::vector<uint8_t> DecodeFile(const std::string& path, int& w, int& h, std::string& why) {
   auto bytes = Files::Read(path);
   if (!bytes) {
@@ -97,6 +123,9 @@ std::vector<uint8_t> DecodeFile(const std::string& path, int& w, int& h, std::st
   static constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (bytes->size() >= 8 && std::equal(PngSignature, PngSignature + 8, bytes->begin()))
     return DecodePng(*bytes, w, h, why);
+#endif
+#if defined(LUNCHBOX_WEBP)
+  if (IsWebP(*bytes)) return DecodeWebP(*bytes, w, h, why);
 #endif
   // Rows are turned bottom first here, not by stb's flip flag: that flag is stb's state for the
   // whole thread, and other readers of the same thread expect pictures top first.

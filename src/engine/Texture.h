@@ -40,7 +40,7 @@ class Texture {
   // `rgba` holds width * height * 4 bytes, bottom row first.
   static std::shared_ptr<Texture> Create(int width, int height, std::vector<uint8_t> rgba,
                                          TextureOptions opt = {});
-  // Loads a PNG or JPEG file (flipped so that row 0 is the bottom); null on failure, with
+  // Loads a PNG, WebP or JPEG file (flipped so that row 0 is the bottom); null on failure, with
   // `why` when given.
   static std::shared_ptr<Texture> Load(const std::string& path, TextureOptions opt = {},
                                        std::string* why = nullptr);
@@ -48,7 +48,7 @@ class Texture {
   // gives it them (or a pixel is asked for, which decodes the file at once).
   static std::shared_ptr<Texture> Pending(const std::string& path, int width, int height,
                                           TextureOptions opt = {});
-  // Decodes a PNG or JPEG file with row 0 at the bottom; empty on failure, with `why` when
+  // Decodes a PNG, WebP or JPEG file with row 0 at the bottom; empty on failure, with `why` when
   // given. A PNG cut short anywhere, its end included, is a failure. Any thread.
   static std::vector<uint8_t> Decode(const std::string& path, int& width, int& height,
                                      std::string* why = nullptr);

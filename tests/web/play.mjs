@@ -3,7 +3,7 @@
 //        [--shots DIR] [--timeout 900] [--no-storage] [--shot out.png --after 8]
 //        [--page-shots DIR --screens MenuScreen:2,LevelScreen:8] [--frame-gaps]
 //   node play.mjs --compare a.png,b.png [--skip-rows 0.86,0.97]
-//   node play.mjs --dir build-web --phone [--timeout 600] [--turn-shots DIR]
+//   node play.mjs --dir build-web --phone [--timeout 600] [--turn-shots DIR] [--pages res-web.json]
 // --page-shots takes a screenshot of the page (as the player sees it, page and all) the given
 // number of seconds after each named screen first opens, as DIR/<screen>.png, then stops.
 // --frame-gaps adds the page's longest pause between two animation frames (ms) and how many
@@ -14,8 +14,10 @@
 // (three fresh visits, and one whose second package comes late: the loading screen waits for it),
 // sound after a tap, no exit button, a turn to 915 x 412 laid out as a fresh start at that size,
 // a tap that opens the settings, the service worker's offline start, no console error, and turns
-// in the middle of a level and of a mini-game (screenshots into --turn-shots DIR); it prints
-// { checks: { name: ok }, figures, problems }.
+// in the middle of a level and of a mini-game (screenshots into --turn-shots DIR); with --pages
+// (the baker's report of the web resource folder, beside it) also that atlas pages the browser
+// decoded hold, on the GPU, exactly the pixels of their PNG, and so does the game's own decode of
+// the same file; it prints { checks: { name: ok }, figures, problems }.
 // Prints one JSON line: { report, exitCode, log, storage }. The folder is served from 127.0.0.1
 // by this script; Chromium is found on PATH (or CHROMIUM).
 import { createServer } from 'node:http';
@@ -238,6 +240,43 @@ function buttons(page) {
   return page.evaluate(() => window.lunchbox.buttons());
 }
 
+// The two smallest WebP pages of the art set in use that go up at full depth, each loaded through
+// a sprite on it: its pixels read back from the GPU and decoded by the game's fallback, by
+// checksum against the baker's (of the PNG's pixels).
+async function pagePixels(page, reportFile) {
+  const report = JSON.parse(await readFile(reportFile, 'utf8'));
+  const call = (key, file) => page.evaluate((k, f) => {
+    const str = (s) => {
+      const b = new TextEncoder().encode(s + '\0');
+      const at = Module._malloc(b.length);
+      Module.HEAPU8.set(b, at);
+      return at;
+    };
+    const a = str(k), b = str(f);
+    try { return JSON.parse(UTF8ToString(Module._lunchbox_page_sum(a, b))); } finally { Module._free(a); Module._free(b); }
+  }, key, file);
+  const { set } = await call('', '');
+  const atlas = JSON.parse(await readFile(path.join(reportFile.replace(/\.json$/, ''), 'QM/Art', set, 'atlas.json'), 'utf8'));
+  const rgb565 = new Set(atlas.rgb565 || []);
+  const pages = report.filter((p) => p.folder === set && p.file.endsWith('.webp'))
+    .map((p) => ({ ...p, index: atlas.pages.indexOf(p.file) })).filter((p) => !rgb565.has(p.index))
+    .sort((a, b) => a.w * a.h - b.w * b.h).slice(0, 2);
+  const out = [];
+  for (const p of pages) {
+    const key = Object.keys(atlas.sprites).find((k) => atlas.sprites[k].page === p.index);
+    const file = path.posix.join('QM/Art', set, p.file);
+    const since = Date.now();
+    let r = await call(key, file);
+    while (r.state === 'pending' && Date.now() - since < 60000) {
+      await new Promise((ok) => setTimeout(ok, 100));
+      r = await call(key, file);
+    }
+    out.push({ file, key, want: p.sum, state: r.state, gpu: r.gpu, wasm: r.wasm });
+  }
+  await call('', '');
+  return out;
+}
+
 async function phone(browser) {
   const checks = {}, figures = {}, problems = [];
   const consoleErrors = [];
@@ -315,6 +354,11 @@ async function phone(browser) {
   checks.loadingWaitsForRest = rest.done && figures.rest.loadingAt < rest.doneAt && rest.doneAt < figures.rest.menuAt;
   checks.nothingMissing = !log.some(([l]) => l.includes('missing'));
   if (!checks.loadingWaitsForRest || !checks.nothingMissing) problems.push({ rest: figures.rest, log });
+  if (args.pages) {
+    figures.pages = await pagePixels(page, path.resolve(String(args.pages)));
+    checks.pagePixelsExact = figures.pages.length > 0 && figures.pages.every((p) => p.gpu === p.want && p.wasm === p.want);
+    if (!checks.pagePixelsExact) problems.push({ pages: figures.pages });
+  }
 
   // Sound starts with a tap (touch events only); and again after it was stopped, on the next
   // tap, not only the first.

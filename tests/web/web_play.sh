@@ -3,7 +3,8 @@
 # bot's report line and exit code and prints the frame figures, compares the browser's menu
 # screenshot with the native offscreen one (same seed and emulated size), plays the page as a
 # phone user (touch starts the sound, no exit button, a turn relayouts, a tap opens the
-# settings, the offline start from the service worker, no console error), starts once more with
+# settings, the offline start from the service worker, no console error, two WebP pages' pixels
+# on the GPU and in the game's own decode equal to their PNG's), starts once more with
 # malformed launch text and no browser storage, and checks that the web build draws seed 7's
 # recorded numbers.
 # Usage: web_play.sh BUILD_DIR. Exits 77 (ctest: skipped) without the web tools, unless
@@ -86,13 +87,16 @@ node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.mea
 }
 
 # 3. As a phone user: the first picture, the second package late, touch, a turn, the settings,
-# offline, the console, turns mid-level and mid-mini-game.
-phone=$(play --phone)
+# offline, the console, turns mid-level and mid-mini-game; and the pages' pixels against the
+# baker's checksums of the PNGs.
+phone=$(play --phone --pages "$build/res-web.json")
 echo "phone: $phone"
 node -e 'const r = JSON.parse(process.argv[1]);
   console.log(`first picture after ${r.figures.firstPictureRuns.join(", ")} ms (fresh visits; load average ${r.figures.loadAverage}), ` +
     `${r.figures.firstPictureMs} ms with the second package held back; ${r.figures.rest.set} art: loading screen at ${r.figures.rest.loadingAt} ms, ` +
     `second package in at ${r.figures.rest.arrivedAt} ms, menu at ${r.figures.rest.menuAt} ms`);
+  for (const p of r.figures.pages || [])
+    console.log(`page ${p.file} (${p.key}): GPU read-back ${p.gpu === p.want ? "=" : "!="} PNG pixels, game decode ${p.wasm === p.want ? "=" : "!="} PNG pixels`);
   for (const [screen, t] of Object.entries(r.figures.turns || {}))
     console.log(`turned mid-${screen}: the design width fills ${(100 * t.landscape.band.width).toFixed(0)}% of the landscape canvas, ` +
       `band ${t.landscape.band.top.toFixed(3)}..${t.landscape.band.bottom.toFixed(3)}, back in portrait ${t.portrait.band.top.toFixed(3)}..${t.portrait.band.bottom.toFixed(3)}`);

@@ -23,6 +23,10 @@ struct Args {
 // `bake fonts --fonts <dir of @fontsource> --out <res dir>`: the SDF font atlases.
 int BakeFonts(const Args& args);
 
+// `bake web --out <res dir> --web <dir> [--report <json>]`: the browser build's resource folder,
+// its pages as lossless WebP where that is smaller. Not part of `bake all`.
+int BakeWeb(const Args& args);
+
 // Prints "bake: " + message to standard error (every step's failures read the same).
 void Fail(const std::string& message);
 

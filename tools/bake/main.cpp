@@ -17,6 +17,7 @@ struct Step {
   std::string_view name;
   int (*run)(const bake::Args&);
   std::string_view usage;
+  bool inAll = true;
 };
 
 constexpr Step Steps[] = {
@@ -24,12 +25,13 @@ constexpr Step Steps[] = {
     {"art", bake::BakeArt, "art --assets <assets dir> --out <res dir> [--sheet <png>]"},
     {"sounds", bake::BakeSounds, "sounds --assets <assets dir> --out <res dir>"},
     {"icon", bake::BakeIcon, "icon --assets <assets dir> --out <dir>"},
+    {"web", bake::BakeWeb, "web --out <res dir> --web <web res dir> [--report <json>]", false},
 };
 
 void PrintUsage() {
   std::fprintf(stderr, "usage: bake <step> [options]\n");
   for (const Step& s : Steps) std::fprintf(stderr, "  bake %.*s\n", int(s.usage.size()), s.usage.data());
-  std::fprintf(stderr, "  bake all <the options of every step>\n");
+  std::fprintf(stderr, "  bake all <the options of every step but web>\n");
   std::fprintf(stderr,
                "  bake --sheet <png> [--res <res dir>] [--filter <key prefixes>] [--cols n] [--cell px]\n");
 }
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
 
   if (stepName == "all") {
     for (const Step& s : Steps)
-      if (int rc = s.run(args)) return rc;
+      if (int rc = s.inAll ? s.run(args) : 0) return rc;
     return 0;
   }
   for (const Step& s : Steps)
