@@ -22,6 +22,7 @@ using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 #endif
 
 #include "engine/AudioDecode.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/WorkerQueue.h"
 
@@ -42,6 +43,7 @@ struct Audio::State {
   // and the global pause can reach every source.
   std::vector<AudioSource*> sources;
   std::vector<AudioClip*> clips;
+  uint64_t uses = 0;  // counts buffers taken by sources: the packed clips' clock
 };
 
 Audio::State& Audio::S() {
@@ -227,21 +229,48 @@ namespace {
 struct Result {
   std::optional<AudioClip::Pcm> pcm;
   std::string why;  // empty: no such file
+  // For a packed clip: the file's bytes, and its length in frames (its samples are dropped).
+  std::vector<uint8_t> bytes;
+  int frames = 0;
+  bool packed = false;
 };
 
+// Reads and checks a file; for a packed clip keeps the bytes and drops the samples unless
+// `keepSamples`.
+Result DecodeJob(const std::string& path, bool packed, bool keepSamples) {
+  Result r;
+  r.packed = packed;
+  if (!packed) {
+    r.pcm = DecodeAudioFile(path, r.why);
+    return r;
+  }
+  std::optional<std::vector<uint8_t>> bytes = Files::Read(path);
+  if (!bytes) {
+    if (Files::Exists(path)) r.why = "cannot read the file";
+    return r;
+  }
+  r.pcm = DecodeAudioBytes(*bytes, path, r.why);
+  if (!r.pcm) return r;
+  r.frames = int(r.pcm->samples.size() / size_t(r.pcm->channels));
+  if (!keepSamples) std::vector<int16_t>().swap(r.pcm->samples);
+  r.bytes = std::move(*bytes);
+  return r;
+}
+
 // Decodes clips asked for ahead of time on one thread of its own, so a first play or a new
-// track takes finished samples instead of decoding in a frame.
+// track takes finished samples instead of decoding in a frame. A packed clip is only read
+// and checked there: its samples are dropped, its bytes handed over.
 class Prefetcher {
  public:
-  void Add(const std::string& path) {
+  void Add(const std::string& path, bool packed) {
 #if defined(__EMSCRIPTEN__)
-    (void)path;  // no threads: clips decode when first played
+    (void)path, (void)packed;  // no threads: clips decode when first played
 #else
     auto lock = queue_.Locked();
     if (queue_.Stopped(lock) || done_.count(path) || Running(lock, path)) return;
     auto& queue = queue_.Queue(lock);
     if (std::any_of(queue.begin(), queue.end(), [&](const Job& j) { return j.path == path; })) return;
-    queue_.Push(lock, {path, {}});
+    queue_.Push(lock, {path, packed, {}});
 #endif
   }
 
@@ -250,9 +279,10 @@ class Prefetcher {
     return done_.contains(path);
   }
 
-  // The result for `path` if it was asked for: waits while it is being decoded, and takes it
-  // off the queue when it has not started (the caller decodes it sooner itself).
-  bool Take(const std::string& path, Result& out) {
+  // The result for `path` if it was asked for as `packed` says: waits while it is being
+  // decoded, and takes it off the queue when it has not started (the caller decodes it sooner
+  // itself).
+  bool Take(const std::string& path, bool packed, Result& out) {
     auto lock = queue_.Locked();
     auto& queue = queue_.Queue(lock);
     if (auto q = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.path == path; });
@@ -265,12 +295,13 @@ class Prefetcher {
     if (it == done_.end()) return false;
     out = std::move(it->second);
     done_.erase(it);
-    return true;
+    return out.packed == packed;
   }
 
  private:
   struct Job {
     std::string path;
+    bool packed = false;
     Result result;
   };
 
@@ -281,7 +312,7 @@ class Prefetcher {
 
   std::map<std::string, Result> done_;  // guarded by the queue's lock
   // Last, so its thread stops before the results it hands over go.
-  WorkerQueue<Job> queue_{1, [](Job& j) { j.result.pcm = DecodeAudioFile(j.path, j.result.why); },
+  WorkerQueue<Job> queue_{1, [](Job& j) { j.result = DecodeJob(j.path, j.packed, false); },
                           [this](Job&& j) { done_[j.path] = std::move(j.result); }};
 };
 
@@ -294,12 +325,61 @@ Prefetcher& Ahead() {
 
 std::optional<AudioClip::Pcm> AudioClip::Decode(const std::string& path) {
   Result r;
-  if (!Ahead().Take(path, r)) r.pcm = DecodeAudioFile(path, r.why);
+  if (!Ahead().Take(path, false, r)) r = DecodeJob(path, false, false);
   if (!r.pcm && !r.why.empty()) Log::Warning("[Audio] cannot read " + path + ": " + r.why);
   return std::move(r.pcm);
 }
 
-void AudioClip::Prefetch(const std::string& path) { Ahead().Add(path); }
+std::shared_ptr<AudioClip> AudioClip::LoadPacked(const std::string& path) {
+  Result r;
+  // Decoded here, the samples go to the device at once rather than being decoded twice.
+  if (!Ahead().Take(path, true, r)) r = DecodeJob(path, true, Audio::HasDevice());
+  if (!r.pcm) {
+    if (!r.why.empty()) Log::Warning("[Audio] cannot read " + path + ": " + r.why);
+    return nullptr;
+  }
+  auto clip = FromPcm(std::move(*r.pcm), StemOf(path));
+  clip->frames_ = r.frames;
+  clip->path_ = path;
+  clip->packed_ = std::move(r.bytes);
+  clip->used_ = ++Audio::S().uses;
+  Audio::TrimPacked(clip.get());
+  return clip;
+}
+
+size_t AudioClip::PackedDecodedBytes() {
+  size_t n = 0;
+  for (const AudioClip* c : Audio::S().clips)
+    if (!c->packed_.empty() && c->HoldsSamples()) n += c->Bytes();
+  return n;
+}
+
+bool AudioClip::Sounding() const {
+  for (const AudioSource* src : Audio::S().sources)
+    if (src->Clip().get() == this && src->IsPlaying()) return true;
+  return false;
+}
+
+void Audio::TrimPacked(const AudioClip* keep) {
+  State& s = S();
+  size_t held = AudioClip::PackedDecodedBytes();
+  while (held > AudioClip::PackedBudget) {
+    AudioClip* oldest = nullptr;
+    for (AudioClip* c : s.clips)
+      if (c != keep && !c->packed_.empty() && c->HoldsSamples() && (!oldest || c->used_ < oldest->used_) &&
+          !c->Sounding())
+        oldest = c;
+    if (!oldest) return;
+    // A stopped source still holds its last buffer, which cannot be deleted while it does.
+    for (AudioSource* src : s.sources)
+      if (src->clip_.get() == oldest && src->id_) alSourcei(src->id_, AL_BUFFER, 0);
+    held -= oldest->Bytes();
+    oldest->Release();
+    std::vector<int16_t>().swap(oldest->pcm_);
+  }
+}
+
+void AudioClip::Prefetch(const std::string& path, bool packed) { Ahead().Add(path, packed); }
 
 bool AudioClip::Prefetched(const std::string& path) { return Ahead().Decoded(path); }
 
@@ -330,10 +410,22 @@ AudioClip::~AudioClip() {
 }
 
 unsigned AudioClip::Buffer() {
-  if (buffer_) return buffer_;
+  if (buffer_) {
+    used_ = ++Audio::S().uses;
+    return buffer_;
+  }
   if (frames_ == 0 || !Audio::Ready()) return 0;
-  // The samples were given up after an earlier upload; read them again for this device.
-  if (pcm_.empty() && !path_.empty()) {
+  // The samples were given up after an earlier upload (or never decoded, for a packed clip);
+  // read them again for this device.
+  if (pcm_.empty() && !packed_.empty()) {
+    std::string why;
+    std::optional<Pcm> pcm = DecodeAudioBytes(packed_, path_, why);
+    if (!pcm) {
+      Log::Warning("[Audio] cannot read " + path_ + ": " + why);
+      return 0;
+    }
+    pcm_ = std::move(pcm->samples);
+  } else if (pcm_.empty() && !path_.empty()) {
     std::optional<Pcm> pcm = Decode(path_);
     if (!pcm) return 0;
     channels_ = pcm->channels;
@@ -353,6 +445,8 @@ unsigned AudioClip::Buffer() {
   }
   // OpenAL keeps its own copy; a clip with a file reads it again if ever needed.
   if (!path_.empty()) std::vector<int16_t>().swap(pcm_);
+  used_ = ++Audio::S().uses;
+  if (!packed_.empty()) Audio::TrimPacked(this);
   return buffer_;
 }
 

@@ -37,10 +37,21 @@ class AudioClip {
   // A clip from a file, or null as for Decode. Named after the file, without folder and
   // extension ("pop_2").
   static std::shared_ptr<AudioClip> Load(const std::string& path);
+  // A clip that keeps the file's compressed bytes and decodes them when a source first plays
+  // it on a device: for effects, most of which a run plays now and then or never. Decoded
+  // packed clips share PackedBudget bytes of samples; past it, the one played longest ago
+  // that is not sounding gives its samples up and decodes again when next played. Null as
+  // for Load.
+  static std::shared_ptr<AudioClip> LoadPacked(const std::string& path);
+  static constexpr size_t PackedBudget = size_t(1) << 20;
+  // Bytes of samples packed clips hold decoded now, in memory or on the device.
+  static size_t PackedDecodedBytes();
+
   // Starts decoding `path` on a thread of its own: a later Decode or Load of it takes those
-  // samples (waiting if they are on their way) instead of decoding in a frame. Nothing on the
-  // web, which has no threads.
-  static void Prefetch(const std::string& path);
+  // samples (waiting if they are on their way) instead of decoding in a frame. `packed`: for
+  // a later LoadPacked, which then takes the checked file's bytes without samples. Nothing on
+  // the web, which has no threads.
+  static void Prefetch(const std::string& path, bool packed = false);
   // Whether the samples Prefetch asked for are decoded and wait to be taken.
   static bool Prefetched(const std::string& path);
   // A clip from samples (generated sounds); kept in memory for the clip's life.
@@ -54,6 +65,8 @@ class AudioClip {
   int Rate() const { return rate_; }
   int Frames() const { return frames_; }
   float Length() const { return rate_ > 0 ? float(frames_) / float(rate_) : 0; }  // seconds at pitch 1
+  // Whether its samples are in memory or on the device now (a packed clip's may not be).
+  bool Decoded() const { return HoldsSamples(); }
 
  private:
   friend class AudioSource;
@@ -62,9 +75,15 @@ class AudioClip {
   unsigned Buffer();  // the OpenAL buffer, uploading first; 0 without a device
   void Release();     // deletes the buffer (the device is closing)
 
+  size_t Bytes() const { return size_t(frames_) * size_t(channels_) * sizeof(int16_t); }
+  bool HoldsSamples() const { return buffer_ || !pcm_.empty(); }
+  bool Sounding() const;  // a source plays it (or holds it through the global pause)
+
   std::string name_;
-  std::string path_;          // "" for clips made from samples
-  std::vector<int16_t> pcm_;  // freed once uploaded when the file can be read again
+  std::string path_;             // "" for clips made from samples
+  std::vector<int16_t> pcm_;     // freed once uploaded when the file can be read again
+  std::vector<uint8_t> packed_;  // the file's bytes, for packed clips
+  uint64_t used_ = 0;            // when a source last took its buffer, for packed clips
   int channels_ = 1;
   int rate_ = 44100;
   int frames_ = 0;
@@ -146,6 +165,9 @@ class Audio {
   struct State;
   static State& S();
   static bool Ready();  // a context is current, opening the default device on first use
+  // Packed clips past the budget give up their samples, the longest unplayed first; `keep`
+  // (just uploaded) and sounding clips stay.
+  static void TrimPacked(const AudioClip* keep);
 };
 
 }  // namespace eng

@@ -164,10 +164,15 @@ std::optional<AudioClip::Pcm> DecodeAudioFile(const std::string& path, std::stri
     if (Files::Exists(path)) why = "cannot read the file";
     return std::nullopt;
   }
+  return DecodeAudioBytes(*bytes, path, why);
+}
+
+std::optional<AudioClip::Pcm> DecodeAudioBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                               std::string& why) {
   // The name says what the file should be; only a file of neither kind is told by its bytes.
   bool ogg = path.ends_with(".ogg") ||
-             (!path.ends_with(".wav") && bytes->size() >= 4 && !std::memcmp(bytes->data(), "OggS", 4));
-  return ogg ? DecodeVorbis(*bytes, why) : ParseWav(*bytes, why);
+             (!path.ends_with(".wav") && bytes.size() >= 4 && !std::memcmp(bytes.data(), "OggS", 4));
+  return ogg ? DecodeVorbis(bytes, why) : ParseWav(bytes, why);
 }
 
 }  // namespace eng

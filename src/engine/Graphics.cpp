@@ -178,6 +178,13 @@ bool AddCopy(Batch& b, const Sprite& sp, const Affine& w, const SpriteRenderer& 
     DrawText(*static_cast<TextRenderer*>(r));
 }
 
+// Whether a live mask will draw: a target needs a stencil for it.
+bool NeedsStencil() {
+  for (SpriteMask* m : SpriteMask::All())
+    if (m->IsActiveAndEnabled() && m->sprite && m->sprite->texture) return true;
+  return false;
+}
+
 // Writes every live mask's opaque pixels as 1 into the cleared stencil.
 void DrawMasks() {
   auto& s = S();
@@ -214,6 +221,9 @@ void Graphics::Render(Camera& cam) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+  // Whatever stencil there is is cleared with the colour: a clear of part of the buffers
+  // costs the software rasteriser more (and holds on to more) than one of all.
+  if (cam.target) cam.target->NeedStencil(NeedsStencil());
   glClearStencil(0);
   glStencilMask(0xFF);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -291,6 +301,11 @@ void Graphics::Render(Camera& cam) {
   s.lastSorted = sorted;
   s.stats.renderers = live;
   // Masks go to the stencil before any batch is drawn; the batches were only gathered so far.
+  if (anyMasked && cam.target && !cam.target->HasStencil()) {
+    // Renderers inside a mask that is not there show nowhere, as with a stencil of zeros.
+    cam.target->NeedStencil(true);
+    glClear(GL_STENCIL_BUFFER_BIT);
+  }
   if (anyMasked) DrawMasks();
   // Uploads on first use bound their textures wherever the active unit was.
   for (GLuint& t : s.bound.texture) t = 0;

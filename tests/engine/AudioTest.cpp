@@ -391,6 +391,43 @@ TEST_F(AudioLoopback, OneShotsEndLoopsRepeatPitchSpeedsUp) {
   EXPECT_FALSE(looped.IsPlaying());
 }
 
+// Packed clips keep their file's bytes: decoded ones share a budget, the one played longest
+// ago gives its samples up (a sounding one never does) and sounds the same when played again,
+// though its file is gone.
+TEST_F(AudioLoopback, PackedClipsDecodeWhenPlayedWithinABudget) {
+  const int frames = int(AudioClip::PackedBudget / sizeof(int16_t) / 2) - 1000;  // two fit, not three
+  std::string paths[3];
+  std::shared_ptr<AudioClip> clips[3];
+  AudioSource src[3];
+  const int levels[3] = {8192, 16384, 4096};  // 0.25, 0.5, 0.125
+  for (int i = 0; i < 3; i++) {
+    paths[i] =
+        Write("fx_" + std::to_string(i) + ".wav", wav::Pcm(1, Rate, 16, std::vector<int>(frames, levels[i])));
+    clips[i] = AudioClip::LoadPacked(paths[i]);
+    ASSERT_TRUE(clips[i]);
+    EXPECT_EQ(clips[i]->Frames(), frames);
+    src[i].SetClip(clips[i]);
+  }
+  for (const std::string& p : paths) fs::remove(p);
+  auto decoded = [&] {
+    return std::vector<bool>{clips[0]->Decoded(), clips[1]->Decoded(), clips[2]->Decoded()};
+  };
+  EXPECT_LE(AudioClip::PackedDecodedBytes(), AudioClip::PackedBudget);
+  EXPECT_EQ(decoded(), (std::vector<bool>{false, true, true})) << "the first loaded went when the third came";
+
+  src[0].Play();
+  EXPECT_NEAR(Level(480), 0.25f, 1e-3) << "decoded again from its bytes";
+  src[0].Stop();
+  EXPECT_EQ(decoded(), (std::vector<bool>{true, false, true}));
+
+  src[2].SetLoop(true);
+  src[2].Play();
+  src[1].Play();  // the looping one sounds on: the stopped first one goes
+  EXPECT_EQ(decoded(), (std::vector<bool>{false, true, true}));
+  EXPECT_NEAR(Level(480), 0.625f, 1e-3);
+  EXPECT_LE(AudioClip::PackedDecodedBytes(), AudioClip::PackedBudget);
+}
+
 TEST_F(AudioLoopback, StereoClipsKeepTheirChannels) {
   ASSERT_TRUE(Audio::OpenLoopback(Rate, 2));
   AudioClip::Pcm pcm{2, Rate, {}};

@@ -118,6 +118,33 @@ TEST_F(RenderTest, MaskClipsInsideRenderersOnly) {
   EXPECT_TRUE(Near(At(0, 1.2f), 255, 0, 0)) << "unmasked renderers are not clipped";
 }
 
+TEST_F(RenderTest, TheStencilComesWithMasksAndGoesAfterFramesWithout) {
+  Quad({0, 0}, {3, 0.4f}, {0, 1, 0, 1}, 3);
+  Draw();
+  EXPECT_FALSE(rt->HasStencil()) << "nothing masked";
+
+  // Twice: the second stencil is made on a target that already had one and let it go.
+  for (int round = 0; round < 2; round++) {
+    Node* m = Node::Create("mask");
+    m->Add<SpriteMask>()->sprite = dot;
+    auto* inside = Quad({0, 0}, {3, 0.4f}, {0, 0, 1, 1}, 4);
+    inside->maskInteraction = MaskInteraction::VisibleInsideMask;
+    Draw();
+    EXPECT_TRUE(rt->HasStencil()) << "round " << round;
+    EXPECT_TRUE(Near(At(0.3f, 0), 0, 0, 255)) << "round " << round << ": blue inside the disc";
+    EXPECT_TRUE(Near(At(1.2f, 0), 0, 255, 0)) << "round " << round << ": clipped, green shows";
+
+    m->Destroy();
+    inside->node->Destroy();
+    Scene::FlushDestroyed();
+    for (int f = 0; f < RenderTarget::StencilIdleFrames; f++) Graphics::Render(*cam);
+    EXPECT_TRUE(rt->HasStencil()) << "kept over a short gap";
+    Draw();
+    EXPECT_FALSE(rt->HasStencil()) << "let go after " << RenderTarget::StencilIdleFrames << " frames";
+    EXPECT_TRUE(Near(At(0.3f, 0), 0, 255, 0));
+  }
+}
+
 TEST_F(RenderTest, OutlinedTextAndTextsDoNotShareOutlines) {
   auto font = Resources::LoadFont("QM/Fonts/LilitaOne SDF");
   ASSERT_NE(font, nullptr) << "baked font";

@@ -39,8 +39,9 @@ void Sfx::Warm() {
   // it has faded out, so a run holds one or two of them, not all.
   std::erase_if(music, [](const std::string& p) { return !p.ends_with("/music_menu.ogg"); });
   std::sort(effects.begin(), effects.end());
-  for (const auto& list : {music, effects})
-    for (const std::string& path : list) eng::AudioClip::Prefetch(path);
+  // Effects stay compressed until played: the thread only checks and reads them.
+  for (const std::string& path : music) eng::AudioClip::Prefetch(path);
+  for (const std::string& path : effects) eng::AudioClip::Prefetch(path, true);
 }
 
 void Sfx::Awake() {
@@ -59,7 +60,9 @@ const Sfx::Clips& Sfx::Get(std::string_view id) {
   Clips found;
   std::string key = "QM/Audio/" + std::string(id);
   std::string path = eng::Resources::AudioPath(key);
-  if (auto clip = path.empty() ? nullptr : eng::AudioClip::Load(path))
+  // A track plays on and on, decoded whole; an effect decodes when played (see LoadPacked).
+  auto load = id.starts_with("music_") ? eng::AudioClip::Load : eng::AudioClip::LoadPacked;
+  if (auto clip = path.empty() ? nullptr : load(path))
     found.push_back(std::move(clip));
   else
     // Clips are baked as Ogg Vorbis; one that does not decode was named by the decoder.
@@ -68,7 +71,7 @@ const Sfx::Clips& Sfx::Get(std::string_view id) {
   for (int n = 2; n <= MaxVariant; n++) {
     path = eng::Resources::AudioPath(key + "_" + std::to_string(n));
     if (path.empty()) break;
-    if (auto clip = eng::AudioClip::Load(path)) found.push_back(std::move(clip));
+    if (auto clip = load(path)) found.push_back(std::move(clip));
   }
   return s->clips.emplace(std::string(id), std::move(found)).first->second;
 }
