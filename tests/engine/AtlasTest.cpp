@@ -40,8 +40,17 @@ TEST_F(AtlasTest, EveryListedKeyLoadsAtItsListedSize) {
     auto s = eng::Resources::LoadSprite("QM/Art/" + key);
     ASSERT_NE(s, nullptr) << key;
     EXPECT_EQ(s->name, key);
-    EXPECT_FLOAT_EQ(s->pixelsPerUnit, 100) << key;
     const int w = e["w"], h = e.value("h", w);
+    if (key.starts_with("bg_")) {
+      // A background keeps two thirds of its pixels, at its listed size in the world.
+      EXPECT_NEAR(s->pixelsPerUnit, 200.0f / 3, 1e-3) << key;
+      EXPECT_NEAR(s->rect.w, w * 2.0f / 3, 0.01f) << key;
+      EXPECT_NEAR(s->rect.h, h * 2.0f / 3, 0.01f) << key;
+      EXPECT_NEAR(s->Size().x, w / 100.0f, 1e-3) << key;
+      EXPECT_NEAR(s->Size().y, h / 100.0f, 1e-3) << key;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(s->pixelsPerUnit, 100) << key;
     const bool emoji = e.contains("emoji") || (e.contains("layers") && e["layers"][0].contains("emoji"));
     if (emoji) {
       // Fitted into w x h and trimmed: the longer side fills it to within the trim margin.
@@ -224,7 +233,7 @@ TEST_F(AtlasTest, SixteenBitPagesAreOpaqueBackgroundsOnTheirLevels) {
                        m["pages"][m["rgb565"][0].get<size_t>()].get<std::string>();
     std::vector<uint8_t> px = eng::Texture::Decode(page, w, h);
     ASSERT_FALSE(px.empty()) << page;
-    for (size_t i = 0; i < px.size(); i += 4 * 97) {
+    for (size_t i = 0; i < px.size(); i += size_t(4) * 97) {
       EXPECT_EQ(px[i + 3], 255);
       EXPECT_EQ(px[i], uint8_t((px[i] >> 3) << 3 | px[i] >> 5)) << page << " at " << i / 4;
       EXPECT_EQ(px[i + 1], uint8_t((px[i + 1] >> 2) << 2 | px[i + 1] >> 6)) << page << " at " << i / 4;

@@ -1,6 +1,7 @@
 #pragma once
-// Frame stepping for tests that drive whole screens: each frame delivers the given device
-// events, advances 1/60 s and renders that much sound on the loopback device.
+// Frame stepping for tests that drive whole screens: each frame hands over a page decoded
+// ahead (as the app's frame does), delivers the given device events, advances 1/60 s and
+// renders that much sound on the loopback device.
 #include <cmath>
 #include <functional>
 
@@ -9,12 +10,14 @@
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 
 struct FrameSteps {
   static constexpr int Rate = 48000;  // loopback sample rate
 
   static void Frame(const std::function<void()>& events = {}) {
+    eng::Resources::Pump();
     eng::Input::BeginFrame();
     if (events) events();
     Scene::Step(1.0f / 60);

@@ -3,9 +3,13 @@
 // idle hints, have files of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "game/LevelScreenFixture.h"
 
@@ -291,17 +296,45 @@ TEST_F(LevelScreenTest, ATurnMidLevelKeepsItWholeInViewAndItPlaysOn) {
   for (auto& s : L->box->slots) EXPECT_FALSE(s->Free()) << s->food;
 }
 
-// Nothing a level shows, to its result, decodes a page in a frame of play: every page comes in
-// behind the switch's fade.
+// Nothing a level shows, to its result, decodes a page in a frame of play: the trays' pages
+// come in behind the switch's fade, the sticker step's and the result's off the main thread
+// once the last tray is done, as the game loads them. None of the latter is held during the
+// trays, the trays' own are let go before they come, and nothing draws blank for want of its
+// page.
 TEST_F(LevelScreenTest, NoLevelDecodesAPageWhilePlayed) {
   UseRoot(LUNCHBOX_TEST_RES);  // the real atlas, where what a level shows lies on many pages
+  std::ifstream in(std::filesystem::path(LUNCHBOX_TEST_RES) / "QM/Art/atlas.json");
+  nlohmann::json manifest = nlohmann::json::parse(in);
+  auto resident = [&](const std::string& key) {
+    auto page = manifest["pages"][manifest["sprites"][key]["page"].get<int>()].get<std::string>();
+    return std::ranges::any_of(eng::Resources::PageNamesResident(),
+                               [&](const std::string& p) { return p.ends_with(page); });
+  };
+  auto noneBlank = [&](const char* when) {
+    std::vector<SpriteRenderer*> rs;
+    L->root->GetAllInChildren(rs);
+    for (SpriteRenderer* r : rs)
+      if (r->sprite && r->sprite->texture && r->sprite->texture->IsPending())
+        ADD_FAILURE() << when << ": " << r->node->name << " drawn before its page is in";
+  };
+  Game::AsyncLoads = true;
+  eng::Resources::SetWorkers(false);  // a page a frame, decoded by the frame's pump: every run alike
   std::vector<std::string> decoded;
   eng::Resources::onDecodeInFrame = [&](const std::string& path, double) { decoded.push_back(path); };
   for (int n = 1; n <= LevelData::Count; n++) {
     SCOPED_TRACE("level " + std::to_string(n));
     Open(n, false);
     decoded.clear();
+    for (const std::string& key : {"ui_polaroid", "ui_mascot_jump", LevelData::ZoneKid[L->def.zone]})
+      EXPECT_FALSE(resident(key)) << key << " is held during the trays";
+    bool sawStickers = false;
     for (int frames = 0; !L->finished && frames < 60 * 240;) {
+      if (!sawStickers && dynamic_cast<StickerStep*>(L->step)) {
+        sawStickers = true;
+        noneBlank("the sticker step");
+        for (const char* key : {"plate", "tray_serving"})
+          EXPECT_FALSE(resident(key)) << key << ": the trays' furniture is let go after the last tray";
+      }
       int before = Time::frameCount;
       BotAct a = L->BotNext();
       if (a.kind == Food::K::Swipe) {  // scrubbed back and forth, as the bot's finger does
@@ -321,7 +354,10 @@ TEST_F(LevelScreenTest, NoLevelDecodesAPageWhilePlayed) {
       frames += Time::frameCount - before;
     }
     EXPECT_TRUE(L->finished);
+    EXPECT_TRUE(sawStickers);
+    noneBlank("the photograph");
     Frames(60 * 4);  // the photograph, the stars, the stickers card and the mascot
+    noneBlank("the result");
     for (const std::string& path : decoded) ADD_FAILURE() << "decoded in play: " << path;
   }
   eng::Resources::onDecodeInFrame = nullptr;

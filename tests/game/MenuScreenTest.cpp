@@ -29,6 +29,7 @@
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "game/FrameSteps.h"
 #include "game/SaveFixture.h"
@@ -97,6 +98,26 @@ struct MenuScreenTest : SaveFixture, FrameSteps {
     }
   }
 };
+
+// The menu draws its mascot, its packed box and the foods smaller than the screens that share
+// their pages, so it shows its own copies of them, all on one page, at the originals' sizes in
+// the world: with its background, the buttons' and the logo's it holds four pages.
+TEST_F(MenuScreenTest, ShowsItsOwnCopiesOnOnePageAtTheOriginalsSizes) {
+  std::vector<std::string> copies;
+  for (const std::string& k : MenuScreen::Sprites())
+    if (k.starts_with("menu_")) copies.push_back(k);
+  ASSERT_EQ(copies.size(), 17u) << "the eight idle frames, the box, the plate and seven foods";
+  for (const std::string& k : copies) {
+    auto copy = eng::Resources::SpriteSize("QM/Art/" + k),
+         original = eng::Resources::SpriteSize("QM/Art/" + k.substr(5));
+    ASSERT_TRUE(copy && original) << k;
+    EXPECT_NEAR(copy->x, original->x, 0.01f) << k;
+    EXPECT_NEAR(copy->y, original->y, 0.01f) << k;
+  }
+  Open();
+  EXPECT_EQ(eng::Resources::PagesResident(), 4)
+      << testing::PrintToString(eng::Resources::PageNamesResident());
+}
 
 struct RowCase {
   std::string id;

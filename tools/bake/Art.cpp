@@ -118,17 +118,44 @@ int BakeArt(const Args& args) {
       mini.key += "_mini";
       drawn.push_back(std::move(mini));
     }
+  // The menu shows its mascot's idle frames, its packed box and the foods in and beside it
+  // smaller than the screens that share their pages, and all at once: copies at about the size
+  // it draws them ("menu_" + key) share one page instead of six.
+  const std::pair<std::string_view, double> menuCopies[] = {
+      {"mi_", 0.6},          {"box_07", 0.82},     {"plate", 0.25},  {"f_trisandwich", 0.8},
+      {"f_strawberry", 0.8}, {"f_pinkdonut", 0.8}, {"f_cubes", 0.8}, {"f_fries", 0.8},
+      {"f_cupcake", 0.8},    {"f_pizzaslice", 0.8}};
+  for (size_t i = 0, n = drawn.size(); i < n; i++)
+    for (const auto& [key, scale] : menuCopies)
+      if (key.ends_with('_') ? drawn[i].key.starts_with(key) : drawn[i].key == key) {
+        art::Drawn copy = art::Scaled(drawn[i], scale, ppu);
+        copy.key = "menu_" + copy.key;
+        copy.inner.reset();  // the menu asks for the box's floor by the box's own key
+        drawn.push_back(std::move(copy));
+      }
   // The full-size art, and a copy at two thirds for screens up to about 800 pixels wide
   // (which show a world unit as 74 pixels or fewer); tiny sprites stay as they are.
   constexpr double SmallScale = 2.0 / 3;
   art::AtlasSpec full{.ppu = double(ppu)};
   nlohmann::json smallSet = {{"folder", "small"}, {"upTo", 800}};
   full.extra["sets"] = nlohmann::json::array({smallSet});
+  // A background is a soft picture under everything else: each set keeps it at two thirds of
+  // the set's scale, drawn stretched, for less than half its page.
+  auto soft = [](const art::Drawn& d) { return d.key.starts_with("bg_"); };
+  std::vector<std::pair<size_t, art::Drawn>> fullBg;
+  for (size_t i = 0; i < drawn.size(); i++)
+    if (soft(drawn[i])) {
+      fullBg.emplace_back(i, art::Scaled(drawn[i], SmallScale, ppu));
+      std::swap(drawn[i], fullBg.back().second);
+    }
   if (!art::WriteAtlas(drawn, outDir, full)) return 1;
+  for (auto& [i, original] : fullBg) drawn[i] = std::move(original);
   std::vector<art::Drawn> small;
   small.reserve(drawn.size());
   for (const art::Drawn& d : drawn)
-    small.push_back(d.img.w <= 64 && d.img.h <= 64 ? d : art::Scaled(d, SmallScale, ppu));
+    small.push_back(d.img.w <= 64 && d.img.h <= 64
+                        ? d
+                        : art::Scaled(d, soft(d) ? SmallScale * SmallScale : SmallScale, ppu));
   if (!art::WriteAtlas(small, outDir, {.ppu = double(ppu), .scale = SmallScale, .folder = "small"})) return 1;
   if (!WriteBoxes(drawn, outDir)) {
     Fail("art: cannot write " + outDir + "/QM/Data/boxes.json");

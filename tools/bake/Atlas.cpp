@@ -100,6 +100,7 @@ std::string MiniGamePage(std::string_view k) {
 // The family a key is packed with.
 std::string Family(const std::string& k) {
   auto starts = [&](const char* p) { return k.rfind(p, 0) == 0; };
+  if (starts("menu_")) return "menu";
   // Each level's box alone, and each lid alone: a level shows one of each. Not together, or the
   // album, which shows every lid and no box, would hold every box too.
   if (starts("box_")) return "level" + k.substr(4);

@@ -4,10 +4,12 @@
 #include <memory>
 #include <typeinfo>
 
+#include "Core/Art.h"
 #include "Level/Extras.h"
 #include "Level/LevelScreen.h"
 #include "Level/Result.h"
 #include "Level/Steps.h"
+#include "engine/App.h"
 
 std::unique_ptr<Step> LevelScreen::MakeTray(const TrayDef& t) {
   assert(TrayFactory && "the app hands the level screen its tray factory");
@@ -15,6 +17,10 @@ std::unique_ptr<Step> LevelScreen::MakeTray(const TrayDef& t) {
   Log::Error("[Level] no tray factory: tray " + t.food + " skipped");
   return nullptr;
 }
+
+namespace {
+constexpr double LaterWait = 1;  // seconds of real time the sticker step waits for its pages at most
+}  // namespace
 
 // The flow
 
@@ -24,12 +30,23 @@ Seq LevelScreen::Flow() {
     co_await RunStep(MakeTray(t));
     PipDone();
   }
-  trayArt.clear();  // their pages may go before the result's come in
+  // The trays' pages go before the sticker step's and the result's come in: once the last
+  // tray's nodes are gone, the cache lets go of what nothing shows any more.
+  trayArt.clear();
+  co_await NextFrame();
+  Art::Trim();
+  eng::App::ReleaseFreedMemory();
+  LoadLater();
   if (def.extra != Extra::None && Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   co_await RunStep(std::make_unique<LidStep>());
   PipDone();
   if (!Extras::PreLid(def.extra)) co_await RunStep(Extras::Make(def.extra));
   if (def.extra2 != Extra::None) co_await RunStep(Extras::Make(def.extra2));
+  servingTray.reset();
+  co_await NextFrame();  // the lid's tray is gone
+  Art::Trim();
+  // A slow decode holds the shelf back a moment rather than sliding it in blank.
+  for (double t0 = Time::realtime; !LaterIn() && Time::realtime - t0 < LaterWait;) co_await NextFrame();
   co_await RunStep(std::make_unique<StickerStep>());
   PipDone();
   co_await Result::Show(this);

@@ -17,6 +17,7 @@
 #include "UI/Btn.h"
 #include "UI/HintHand.h"
 #include "UI/Popup.h"
+#include "engine/Resources.h"
 namespace {
 
 // Layout
@@ -74,19 +75,15 @@ void LevelScreen::Build() {
 }
 
 void LevelScreen::Preload() {
-  // What the later steps and the result show, so their pages decode behind the switch's fade
-  // rather than in a frame of play.
-  std::string kid = LevelData::ZoneKid[def.zone];
-  std::vector<std::string> keys{"tray_serving", "ui_shelf",       "ui_polaroid",    "ui_ribbon",
-                                "ui_star",      "ui_star_empty",  "ui_mascot_jump", kid,
-                                kid + "_a_1",   Boxes::Lid(level)};
-  // The shelf, and the stickers the result will grant (one more and the finale on the last).
-  bool last = level == LevelData::Count;
-  for (const std::string& id : Stickers::Shelf(level)) keys.push_back(id);
-  for (const std::string& id : Stickers::Upcoming(last ? 3 : 2)) keys.push_back(id);
-  if (last) keys.push_back(Stickers::Finale);
+  // What the trays and the lid show, so their pages decode behind the switch's fade rather
+  // than in a frame of play. The sticker step's and the result's come after the last tray.
+  servingTray = Art::S("tray_serving");
+  std::vector<std::string> keys{Boxes::Lid(level)};
   // Each tray's raw and placed looks (a wash tray's dusty fruit, a spread's plain bread), and
   // what it stands on or among (the plate, the sink, the belt).
+  // A recipe tray offers the box's other foods, in their plain looks, as decoys.
+  bool decoys = std::any_of(def.trays.begin(), def.trays.end(),
+                            [](const TrayDef& t) { return t.mech == Mech::Recipe; });
   for (const TrayDef& t : def.trays) {
     for (const std::string& k : LevelData::TrayArt(t.mech))
       if (SpritePtr sp = Art::S(k)) trayArt.push_back(std::move(sp));
@@ -94,12 +91,38 @@ void LevelScreen::Preload() {
       if (!food.empty()) {
         keys.push_back(Foods::Raw(food, t.mech));
         keys.push_back(Foods::Placed(food, t.mech));
+        if (decoys) keys.push_back(Foods::Sprite(food));
       }
   }
   for (Extra e : {def.extra, def.extra2})
     if (e != Extra::None) keys.push_back("p_napkin");  // the props share one page
   for (const std::string& k : keys)
     if (SpritePtr sp = Art::S(k)) preloaded.push_back(std::move(sp));
+}
+
+std::vector<std::string> LevelScreen::LaterArt() const {
+  std::string kid = LevelData::ZoneKid[def.zone];
+  std::vector<std::string> keys{"ui_shelf",      "ui_polaroid",    "ui_ribbon", "ui_star",
+                                "ui_star_empty", "ui_mascot_jump", kid,         kid + "_a_1"};
+  // The shelf, and the stickers the result will grant (one more and the finale on the last).
+  bool last = level == LevelData::Count;
+  for (const std::string& id : Stickers::Shelf(level)) keys.push_back(id);
+  for (const std::string& id : Stickers::Upcoming(last ? 3 : 2)) keys.push_back(id);
+  if (last) keys.push_back(Stickers::Finale);
+  return keys;
+}
+
+void LevelScreen::LoadLater() {
+  bool was = eng::Resources::Async();
+  eng::Resources::SetAsync(Game::AsyncLoads);
+  for (const std::string& k : LaterArt())
+    if (SpritePtr sp = Art::S(k)) later.push_back(std::move(sp));
+  eng::Resources::SetAsync(was);
+}
+
+bool LevelScreen::LaterIn() const {
+  return std::none_of(later.begin(), later.end(),
+                      [](const SpritePtr& s) { return s->texture && s->texture->IsPending(); });
 }
 
 void LevelScreen::FitBg(SpriteRenderer* bg) {

@@ -69,6 +69,8 @@ class LevelScreen : public View {
   SeqHandle flow;
   std::vector<SpritePtr> preloaded;  // held for the level's whole life
   std::vector<SpritePtr> trayArt;    // the trays' furniture, held until the last tray is done
+  SpritePtr servingTray;             // under every tray and the lid, held until the lid is on
+  std::vector<SpritePtr> later;      // the sticker step's and the result's, from the last tray on
 
   // Screen
   void Build() override;
@@ -77,8 +79,14 @@ class LevelScreen : public View {
   // The current step is not ticked this frame: the level is paused or a popup is up.
   bool StepHalted() const;
   static void FitBg(SpriteRenderer* bg);
-  // Loads what the level shows later (trays, stickers, the result) while the screen is built.
+  // Loads what the trays and the lid show while the screen is built.
   void Preload();
+  // What only the sticker step and the result show: none of it is held during the trays.
+  std::vector<std::string> LaterArt() const;
+  // Asks for LaterArt, decoded off the main thread while the lid and the extras play.
+  void LoadLater();
+  // Every page LoadLater asked for is drawable.
+  bool LaterIn() const;
   void BuildHud();
   void PipDone();
   Seq Flow();

@@ -23,6 +23,7 @@
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Platform.h"
+#include "engine/Resources.h"
 
 namespace {
 
@@ -40,14 +41,21 @@ constexpr int ButtonOrder = 100;
 const char* const HeroFoods[] = {"f_trisandwich", "f_strawberry", "f_pinkdonut",
                                  "f_cubes",       "f_fries",      "f_cupcake"};
 
+// The menu's own copy of a sprite, at the size the menu draws it and on the menu's page, when
+// the art has one; it has the same size in the world.
+std::string Own(const std::string& key) {
+  std::string copy = "menu_" + key;
+  return eng::Resources::HasSprite("QM/Art/" + copy) ? copy : key;
+}
+
 }  // namespace
 
 std::vector<std::string> MenuScreen::Sprites() {
   std::vector<std::string> keys{
-      "bg_menu", "ui_logo",        "b_settings", "b_album",      "b_rate",
-      "b_exit",  "ui_mascot_wave", "plate",      "f_pizzaslice", Boxes::Body(HeroShape)};
-  keys.insert(keys.end(), std::begin(HeroFoods), std::end(HeroFoods));
-  for (int i = 1; i <= 8; i++) keys.push_back("mi_" + std::to_string(i));  // the mascot's idle frames
+      "bg_menu", "ui_logo",        "b_settings", "b_album",           "b_rate",
+      "b_exit",  "ui_mascot_wave", Own("plate"), Own("f_pizzaslice"), Own(Boxes::Body(HeroShape))};
+  for (const char* food : HeroFoods) keys.push_back(Own(food));
+  for (int i = 1; i <= 8; i++) keys.push_back(Own("mi_" + std::to_string(i)));  // the mascot's idle frames
   return keys;
 }
 
@@ -104,14 +112,14 @@ void MenuScreen::BuildMascot(float y, float foodRight) {
   // (a hand by its body) is MascotReach of its width left of its middle, and it sways.
   float x = std::max(MascotX, foodRight + MascotReach * MascotW + SwayRoom);
   SpriteRenderer* mascot = Art::Spr("ui_mascot_wave", root, {x, y, 0}, MascotW, 40);
-  FrameAnim::Play(mascot, "mi", 8, 8, 1.15f);
+  FrameAnim::Play(mascot, Own("mi_1") == "mi_1" ? "mi" : "menu_mi", 8, 8, 1.15f);
   StartSeq(Wave(mascot->node));
 }
 
 MenuScreen::Hero MenuScreen::BuildHero() {
   Node* hero = Art::Group("hero", root, {0, 0.6f, 0});
   std::string body = Boxes::Body(HeroShape);
-  SpriteRenderer* sr = Art::Spr(body, hero, {}, HeroW, 10);
+  SpriteRenderer* sr = Art::Spr(Own(body), hero, {}, HeroW, 10, false, body);
 
   // Without the body art the foods still sit in a box-sized rectangle.
   Rect b;
@@ -134,7 +142,8 @@ MenuScreen::Hero MenuScreen::BuildHero() {
   float foodRight = left + w * 5 / 6;  // the right column's middle
   for (int i = 0; i < 6; i++) {
     Vec3 at{left + w * (float(i % 3) + 0.5f) / 3, top - h * (float(i / 3) + 0.5f) / 2, 0};
-    SpriteRenderer* f = Art::Spr(HeroFoods[i], hero, hero->InverseTransformPoint(at), 0, i < 3 ? 20 : 21);
+    SpriteRenderer* f = Art::Spr(Own(HeroFoods[i]), hero, hero->InverseTransformPoint(at), 0, i < 3 ? 20 : 21,
+                                 false, HeroFoods[i]);
     float s = Box::FitScale(f->sprite, cell);
     if (i % 3 == 2) foodRight = std::max(foodRight, at.x + (f->sprite ? s * f->sprite->Size().x : cell) / 2);
     f->node->SetLocalScale(0);
@@ -155,8 +164,8 @@ void MenuScreen::BuildPlates(float boxBottom) {
                           {3.9f, {0.9f, 0.85f, 1, 1}, "f_strawberry", 1.1f}};
   for (const Plate& p : plates) {
     Vec3 at{p.x, boxBottom - 0.55f, 0};
-    Art::Spr("plate", root, at, 2.3f, 9)->color = p.tint;
-    Art::Spr(p.food, root, at + Vec3{0, 0.1f, 0}, p.foodW, 11);
+    Art::Spr(Own("plate"), root, at, 2.3f, 9, false, "plate")->color = p.tint;
+    Art::Spr(Own(p.food), root, at + Vec3{0, 0.1f, 0}, p.foodW, 11, false, p.food);
   }
 }
 
