@@ -1,7 +1,8 @@
 # The web build (Emscripten): the engine, the game and src/web's entry as lunchbox.js +
-# lunchbox.wasm + lunchbox.data (the resource folder, packed), beside our own index.html.
-# scripts/web builds SDL2, libogg, libvorbis and libwebp's decoder for the web and the native
-# build's web resource folder (res-web: its pages as WebP where smaller), then configures this.
+# lunchbox.wasm, beside our own index.html and the resource folder packed in two parts per art
+# set (cmake/web/packages.mjs). scripts/web builds SDL2, libogg, libvorbis and libwebp's decoder
+# for the web and the native build's web resource folder (res-web: its pages as WebP where
+# smaller), then configures this.
 
 set(LUNCHBOX_WEB_SDL "" CACHE PATH "SDL2 built for the web (its install prefix)")
 set(LUNCHBOX_WEB_VORBIS "" CACHE PATH "libogg and libvorbis built for the web (their install prefix)")
@@ -46,16 +47,12 @@ target_link_options(lunchbox PRIVATE
   -fexceptions -mtail-call -lopenal -lidbfs.js
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
   -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sINVOKE_RUN=0
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString']"
-  --preload-file ${LUNCHBOX_WEB_RES}@/res)
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString']")
 set_target_properties(lunchbox PROPERTIES SUFFIX ".js")
-# Relinked when the packed resources change.
-set_property(TARGET lunchbox APPEND PROPERTY LINK_DEPENDS ${LUNCHBOX_WEB_RES}/QM/Art/atlas.json)
 
-# The page, its app manifest and icons (baked with the native build's), and the service worker,
-# checked on every build (it changes when any file it caches does).
+# The page's app manifest and icons (baked with the native build's); the page itself, the
+# packages and the service worker are written on every build (each file only when it changes).
 set(LUNCHBOX_WEB_ICONS "${LUNCHBOX_WEB_RES}/../icon/web" CACHE PATH "the web icons (a native build's icon/web/)")
-configure_file(${PROJECT_SOURCE_DIR}/src/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/src/web/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
 foreach(icon icon-192.png icon-512.png favicon.ico)
   if(NOT EXISTS ${LUNCHBOX_WEB_ICONS}/${icon})
@@ -63,8 +60,10 @@ foreach(icon icon-192.png icon-512.png favicon.ico)
   endif()
   configure_file(${LUNCHBOX_WEB_ICONS}/${icon} ${CMAKE_BINARY_DIR}/${icon} COPYONLY)
 endforeach()
-add_custom_target(service_worker ALL
-  COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
-          -DTEMPLATE=${PROJECT_SOURCE_DIR}/src/web/sw.js.in -P ${PROJECT_SOURCE_DIR}/cmake/web/ServiceWorker.cmake
+find_program(LUNCHBOX_NODE node REQUIRED)
+add_custom_target(web_page ALL
+  COMMAND ${LUNCHBOX_NODE} ${PROJECT_SOURCE_DIR}/cmake/web/packages.mjs --res ${LUNCHBOX_WEB_RES}
+          --list ${PROJECT_SOURCE_DIR}/src/web/first-package.txt --page ${PROJECT_SOURCE_DIR}/src/web/index.html
+          --worker ${PROJECT_SOURCE_DIR}/src/web/sw.js.in --out ${CMAKE_BINARY_DIR} --version ${PROJECT_VERSION}
   VERBATIM)
-add_dependencies(service_worker lunchbox)
+add_dependencies(web_page lunchbox)

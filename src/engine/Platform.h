@@ -32,6 +32,10 @@ class Platform {
   // True when the save cannot outlive this visit (a web page whose browser refuses storage);
   // none: it always can.
   static inline std::function<bool()> saveForVisitOnly;
+  // How much of the game's data is in, 0..1 (a web page fetches its second package while the
+  // intro plays); none: all of it.
+  static inline std::function<float()> dataArrived;
+  static float DataArrived() { return dataArrived ? dataArrived() : 1.0f; }
   // What OpenURL was last asked to open (tests).
   static inline std::string lastOpenedURL;
   // No launch extras, no quit asked for, nothing opened (tests, a second run).

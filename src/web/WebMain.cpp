@@ -1,5 +1,5 @@
 // Browser entry: the page (src/web/index.html) calls main with the URL's query as "key=value"
-// arguments once the resources are unpacked and the save folder is loaded from IndexedDB.
+// arguments once the first package is unpacked and the save folder is loaded from IndexedDB.
 // Keys: autoplay (the bot's launch extra), seed, frames (run that many, then end), res (WxH: an emulated
 // screen, as the desktop's
 // --res, rendered into a texture and shown letterboxed), pace (real: the bot's fixed steps one a page
@@ -109,6 +109,12 @@ int Start(int argc, char** argv) {
   eng::Prefs::onSaved = SyncSave;
   eng::Prefs::Open(eng::Platform::PersistentDataPath());
 
+  // The page fetched the art set for this width; the first package holds only its pages.
+  eng::Resources::SetScreenWidth(EM_ASM_INT({ return Module.artWidth || 0; }));
+  eng::Platform::dataArrived = [] {
+    return float(EM_ASM_DOUBLE({ return Module.dataArrived ? Module.dataArrived() : 1; }));
+  };
+
   bool bot = !eng::Platform::LaunchExtra("autoplay").empty() || gFrames > 0;
   // A plain start opens on the intro: its first picture decodes in the browser while SDL and
   // WebGL start.
@@ -124,7 +130,6 @@ int Start(int argc, char** argv) {
   if (!eng::App::Init(app)) return 1;
   web::FollowWindowSize();
   eng::Platform::saveForVisitOnly = web::SaveForVisitOnly;
-  eng::Resources::SetScreenWidth(Fit::ArtWidth(Fit::W(), Fit::H()));
 
   Node* boot = Node::Create("Bootstrap");
   auto* cam = boot->Add<eng::Camera>();

@@ -10,7 +10,8 @@
 // pauses passed 100 ms, once the game has started: how long the page froze; and per screen, the
 // longest pause that began within 2 s of a switch into it (switches: { LevelScreen: ms }).
 // --log-times adds each console line with the milliseconds since the page was opened (timedLog).
-// --phone plays the page as a phone user would (412 x 915, touch) and checks it: first picture,
+// --phone plays the page as a phone user would (412 x 915, touch) and checks it: first picture
+// (three fresh visits, and one whose second package comes late: the loading screen waits for it),
 // sound after a tap, no exit button, a turn to 915 x 412 laid out as a fresh start at that size,
 // a tap that opens the settings, the service worker's offline start, no console error, and turns
 // in the middle of a level and of a mini-game (screenshots into --turn-shots DIR); with --pages
@@ -46,9 +47,12 @@ function findChromium() {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.png': 'image/png', '.webp': 'image/webp', '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json' };
-// Serves only files directly inside `dir`; anything else is 404.
+// Serves only files directly inside `dir`; anything else is 404. The second packages (rest-*)
+// may be held back a while, as on a slow line.
+let restDelayMs = 0;
 const server = createServer(async (req, res) => {
   const name = path.basename(decodeURIComponent(new URL(req.url, 'http://x').pathname)) || 'index.html';
+  if (restDelayMs && name.startsWith('rest-')) await new Promise((ok) => setTimeout(ok, restDelayMs));
   try {
     const body = await readFile(path.join(dir, name));
     res.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
@@ -320,10 +324,36 @@ async function phone(browser) {
     return true;
   };
 
+  // The first picture, after navigation, on fresh visits (nothing cached).
+  figures.firstPictureRuns = [];
+  for (let i = 0; i < 3; i++) {
+    const context = await browser.createBrowserContext();
+    const fresh = await context.newPage();
+    await fresh.setViewport(portrait);
+    await fresh.goto(`http://127.0.0.1:${port}/index.html`);
+    await until(fresh, () => window.lunchbox && window.lunchbox.log.some((l) => l.includes('first picture presented')), null, 60)
+      .catch(() => {});
+    figures.firstPictureRuns.push(await fresh.evaluate(() => {
+      const i = window.lunchbox.log.findIndex((l) => l.includes('first picture presented'));
+      return i < 0 ? null : window.lunchbox.times[i];
+    }));
+    await context.close();
+  }
+  figures.loadAverage = (await readFile('/proc/loadavg', 'utf8').catch(() => '')).split(' ').slice(0, 3).join(' ');
+
+  // The second package comes late: the loading screen waits for it, and nothing is missing.
+  restDelayMs = 8000;
   const page = await open('phone', portrait);
+  restDelayMs = 0;
   const log = await page.evaluate(() => window.lunchbox.log.map((l, i) => [l, window.lunchbox.times[i]]));
   const first = log.find(([l]) => l.includes('first picture presented'));
   figures.firstPictureMs = first ? first[1] : null;
+  const at = (text) => (log.find(([l]) => l.endsWith(text)) || [])[1];
+  const rest = await page.evaluate(() => window.lunchbox.rest);
+  figures.rest = { loadingAt: at('screen LoadingScreen'), arrivedAt: rest.doneAt, menuAt: at('screen MenuScreen'), set: await page.evaluate(() => window.lunchbox.artSet) };
+  checks.loadingWaitsForRest = rest.done && figures.rest.loadingAt < rest.doneAt && rest.doneAt < figures.rest.menuAt;
+  checks.nothingMissing = !log.some(([l]) => l.includes('missing'));
+  if (!checks.loadingWaitsForRest || !checks.nothingMissing) problems.push({ rest: figures.rest, log });
   if (args.pages) {
     figures.pages = await pagePixels(page, path.resolve(String(args.pages)));
     checks.pagePixelsExact = figures.pages.length > 0 && figures.pages.every((p) => p.gpu === p.want && p.wasm === p.want);
@@ -390,6 +420,15 @@ async function phone(browser) {
   });
   await until(page, async () => (await caches.keys()).length > 0 && (await (await caches.open((await caches.keys())[0])).keys()).length >= 8, null, 120)
     .catch(() => {});
+  // Only the art set the page uses was fetched and kept.
+  const otherArt = await page.evaluate(async () => {
+    const own = new RegExp(`^(first|rest)-${window.lunchbox.artSet}\\.data$`);
+    const names = performance.getEntriesByType('resource').map((e) => e.name);
+    for (const name of await caches.keys()) names.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
+    return names.map((u) => new URL(u).pathname.split('/').pop()).filter((f) => /^(first|rest)-/.test(f) && !own.test(f));
+  });
+  checks.onlyItsArtSet = otherArt.length === 0;
+  if (otherArt.length) problems.push({ otherArt });
   await page.setOfflineMode(true);
   await page.reload();
   checks.offlineStart = await hasLine(page, 'screen MenuScreen', 300).then(() => true, () => false);

@@ -86,12 +86,15 @@ node -e 'const d = JSON.parse(process.argv[1]); process.exit(d.sameSize && d.mea
   exit 1
 }
 
-# 3. As a phone user: touch, a turn, the settings, offline, the console, turns mid-level and
-# mid-mini-game; and the pages' pixels against the baker's checksums of the PNGs.
+# 3. As a phone user: the first picture, the second package late, touch, a turn, the settings,
+# offline, the console, turns mid-level and mid-mini-game; and the pages' pixels against the
+# baker's checksums of the PNGs.
 phone=$(play --phone --pages "$build/res-web.json")
 echo "phone: $phone"
 node -e 'const r = JSON.parse(process.argv[1]);
-  console.log(`first picture after ${r.figures.firstPictureMs} ms`);
+  console.log(`first picture after ${r.figures.firstPictureRuns.join(", ")} ms (fresh visits; load average ${r.figures.loadAverage}), ` +
+    `${r.figures.firstPictureMs} ms with the second package held back; ${r.figures.rest.set} art: loading screen at ${r.figures.rest.loadingAt} ms, ` +
+    `second package in at ${r.figures.rest.arrivedAt} ms, menu at ${r.figures.rest.menuAt} ms`);
   for (const p of r.figures.pages || [])
     console.log(`page ${p.file} (${p.key}): GPU read-back ${p.gpu === p.want ? "=" : "!="} PNG pixels, game decode ${p.wasm === p.want ? "=" : "!="} PNG pixels`);
   for (const [screen, t] of Object.entries(r.figures.turns || {}))

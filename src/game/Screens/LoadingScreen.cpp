@@ -12,6 +12,7 @@
 #include "Level/Data.h"
 #include "Level/LevelScreen.h"
 #include "Screens/MenuScreen.h"
+#include "engine/Platform.h"
 #include "engine/Resources.h"
 
 namespace {
@@ -98,6 +99,7 @@ Seq LoadingScreen::Load() {
   const double t0 = Time::time;
   const float d = MinDuration();
   size_t k = 0;
+  float fetched = 0;  // the bar's share shown for data still coming in (a web page's)
   // Its frames may take longer than play's, and whole pages keep its length to the bar's clock.
   eng::Resources::SetUploadInParts(false);
 
@@ -105,7 +107,10 @@ Seq LoadingScreen::Load() {
   while (p < 1) {
     // While the switch cross-fades from the intro, it holds a picture of it the size of the
     // screen: after the first sprite the warm-up waits for that to go.
-    if (k < count && (k == 0 || !Game::Busy())) {
+    // The warm-up's pages may be in the part of the data still on its way.
+    float arrived = eng::Platform::DataArrived();
+    if (arrived < 1) fetched = std::max(fetched, 0.5f * arrived);
+    if (arrived >= 1 && k < count && (k == 0 || !Game::Busy())) {
       eng::Resources::SetAsync(Game::AsyncLoads);
       Art::Keep(keys[k++]);  // one sprite per frame
       // The popups' text face decodes here, a frame after the title's, not when the first
@@ -115,7 +120,7 @@ Seq LoadingScreen::Load() {
     }
     double since = Time::time - t0;
     float done = k < count || eng::Resources::Pending() > 0 ? float(k) / float(count + 1) : 1.0f;
-    float target = std::min(count ? done : 1.0f, float(since / d));
+    float target = arrived < 1 ? fetched : std::max(std::min(count ? done : 1.0f, float(since / d)), fetched);
     // An app-open ad is on its way: hold short of the end until it loads or we give up.
     if (Ads::WaitingForAppOpen() && since < AppOpenWait) target = std::min(target, 0.9f);
     // At most 1.5 per second, so even a warm cache shows the bar filling.
