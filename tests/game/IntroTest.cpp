@@ -82,6 +82,8 @@ TEST_F(IntroTest, WalksInOnItsFramesWithThreeStepsASecondWhileTheBackgroundPans)
 
 TEST_F(IntroTest, JumpsLandsShowsTheLogoAndLeavesForTheLoadingScreen) {
   IntroScreen* v = OpenIntro();
+  // The switch may have taken the intro away by the time it is asked whether it left.
+  Ref<IntroScreen> alive = v;
   Node* mascot = Part(v, "mascot");
   Node* shadow = Part(v, "shadow");
   float shadowRest = shadow->LocalScale().y;
@@ -114,7 +116,7 @@ TEST_F(IntroTest, JumpsLandsShowsTheLogoAndLeavesForTheLoadingScreen) {
   EXPECT_GE(mascot->LocalPosition().y, StandY - 1e-4);
   EXPECT_LE(mascot->LocalPosition().y, StandY + 0.22f + 1e-4);
   while (Age() < 309) Frame();
-  EXPECT_TRUE(v->leaving);
+  EXPECT_TRUE(!alive || alive->leaving);
   for (int i = 0; i < 60 && Game::Busy(); i++) Frame();
   EXPECT_NE(Current<LoadingScreen>(), nullptr);
 }
