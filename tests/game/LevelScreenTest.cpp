@@ -380,7 +380,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   UseRoot(dir.string());
   // What a tray builds beside its pieces, by node name.
   const std::vector<std::string> parts{"cloth",    "plate",   "clipboard", "tray_serving",
-                                       "ui_shelf", "p_knife", "p_sink"};
+                                       "ui_shelf", "p_knife", "p_sink",    "belt"};
   struct Layout {
     LevelLayout level;
     std::map<std::string, Rect> parts;
@@ -394,7 +394,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   };
   std::vector<Case> cases;
   for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack,
-                    Mech::Spread, Mech::Peel, Mech::Wash}) {
+                    Mech::Spread, Mech::Peel, Mech::Wash, Mech::Conveyor}) {
     int n = 0;
     TrayDef tray;
     for (int i = 1; i <= LevelData::Count && !n; i++)

@@ -131,6 +131,18 @@ BotAct ConveyorTray::Bot() {
   return BotAct::Wait();
 }
 
+void ConveyorTray::Refit() {
+  float y = L->WorkCenter.y - 0.4f;
+  float dy = y - beltY;
+  beltY = y;
+  if (!root) return;
+  // Tiles, awnings, slats, spokes and the pieces all hang from the ride line; the pieces keep
+  // their belt coordinates.
+  for (const auto& c : root->Children()) c->SetLocalPosition(c->LocalPosition() + Vec3{0, dy, 0});
+  for (const Ref<Food>& r : belt)
+    if (Food* f = Food::Live(r); f && !f->placed) f->home.y += dy;
+}
+
 void ConveyorTray::Cleanup() {
   Sfx::Loop("conveyor", false, HumOffVol, 1);
   Step::Cleanup();

@@ -37,6 +37,9 @@ class ConveyorTray : public Step {
   BotAct Bot() override;
   // Stops the belt's sound, then destroys the belt with any pieces left on it.
   void Cleanup() override;
+  // The belt is as wide at every size; only its line follows the work area.
+  bool Refits() const override { return true; }
+  void Refit() override;
 
   // Where piece f rides now, in world space: its belt coordinate with a small bob.
   Vec3 Home(const Food* f) const;
