@@ -379,8 +379,8 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
   // What a tray builds beside its pieces, by node name.
-  const std::vector<std::string> parts{"cloth",    "plate",   "clipboard", "tray_serving",
-                                       "ui_shelf", "p_knife", "p_sink",    "belt"};
+  const std::vector<std::string> parts{"cloth",   "plate",  "clipboard", "tray_serving",     "ui_shelf",
+                                       "p_knife", "p_sink", "belt",      "card/p_card_front"};
   struct Layout {
     LevelLayout level;
     std::map<std::string, Rect> parts;
@@ -394,7 +394,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   };
   std::vector<Case> cases;
   for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack,
-                    Mech::Spread, Mech::Peel, Mech::Wash, Mech::Conveyor}) {
+                    Mech::Spread, Mech::Peel, Mech::Wash, Mech::Conveyor, Mech::Recipe}) {
     int n = 0;
     TrayDef tray;
     for (int i = 1; i <= LevelData::Count && !n; i++)
@@ -425,7 +425,8 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
       Frames(60);
       Layout m{Measure(*L), {}};
       for (const std::string& part : parts)
-        if (Node* p = L->step->root->Find(part)) {
+        // The recipe card stands beside the box, off the tray.
+        if (Node* p = (part.starts_with("card/") ? L->root : L->step->root.Get())->Find(part)) {
           Bounds b = p->Get<SpriteRenderer>()->WorldBounds();
           m.parts[part] = {b.Min().x, b.Min().y, b.Size().x, b.Size().y};
         }

@@ -43,6 +43,22 @@ void RecipeTray::Cleanup() {
   DragTray::Cleanup();
 }
 
+void RecipeTray::Refit() {
+  Node* c = card.Get();
+  if (!c) return;
+  CardSpot spot = CardPlace();
+  cardScale = spot.scale;
+  c->SetLocalPosition(spot.pos);
+  // Its pop-in or a flip under way would put back the old size: it ends at once, on the side
+  // it was turning to.
+  Tw::KillTarget(c);
+  flip = nullptr;
+  c->SetLocalScale(cardScale);
+  if (SpriteRenderer* f = face.Get()) f->SetEnabled(showing);
+  if (Node* i = icons.Get()) i->SetActive(showing);
+  if (SpriteRenderer* b = back.Get()) b->SetEnabled(!showing);
+}
+
 std::vector<ItemEntry> RecipeTray::Items() {
   std::vector<ItemEntry> out = DragTray::Items();
 

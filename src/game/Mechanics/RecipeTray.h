@@ -42,6 +42,9 @@ class RecipeTray : public DragTray {
   void OnPlaced(Food* f) override;
   // Removes the card and shows the hidden outlines again.
   void Cleanup() override;
+  // The pieces are SpawnTray's; the card finds its place again beside the new box.
+  bool Refits() const override { return true; }
+  void Refit() override;
 
   // The recipe food's pieces (and the mix food's), with up to two decoys of the box's other
   // foods, all shuffled together.
