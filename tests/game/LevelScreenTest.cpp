@@ -22,6 +22,7 @@
 #include "UI/Btn.h"
 #include "UI/Popup.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "game/LevelScreenFixture.h"
@@ -379,8 +380,8 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   Png("cover_cloth", 860, 400);
   UseRoot(dir.string());
   // What a tray builds beside its pieces, by node name.
-  const std::vector<std::string> parts{"cloth",   "plate",  "clipboard", "tray_serving",     "ui_shelf",
-                                       "p_knife", "p_sink", "belt",      "card/p_card_front"};
+  const std::vector<std::string> parts{"cloth",   "plate",  "clipboard", "tray_serving",      "ui_shelf",
+                                       "p_knife", "p_sink", "belt",      "card/p_card_front", "mat"};
   struct Layout {
     LevelLayout level;
     std::map<std::string, Rect> parts;
@@ -394,7 +395,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
   };
   std::vector<Case> cases;
   for (Mech mech : {Mech::Drag, Mech::Mixed, Mech::Count, Mech::Cloth, Mech::Rotate, Mech::Stack,
-                    Mech::Spread, Mech::Peel, Mech::Wash, Mech::Conveyor, Mech::Recipe}) {
+                    Mech::Spread, Mech::Peel, Mech::Wash, Mech::Conveyor, Mech::Recipe, Mech::Hidden}) {
     int n = 0;
     TrayDef tray;
     for (int i = 1; i <= LevelData::Count && !n; i++)
@@ -419,6 +420,7 @@ TEST_F(LevelScreenTest, EachTrayTheLidAndTheStickersTurnedStandWhereFreshOnesWou
       eng::Screen::SetSize(w, h);
       Frame();
       Open(c.level);
+      eng::Random::Seed(3);  // the hidden tray hides its pieces under the same covers both times
       Start(c.make());
       Frames(20);  // halfway up
       if (turn) eng::Screen::SetSize(h, w);

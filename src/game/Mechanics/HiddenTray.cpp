@@ -30,8 +30,6 @@ float Dist2D(Vec3 a, Vec3 b) { return (a - b).XY().Length(); }
 Seq HiddenTray::Run() {
   root = Art::Group("hidden", L->work, {});
   int n = std::min(t.count + 1, MaxCovers);
-  int cols = n <= 3 ? n : (n + 1) / 2;
-  int rows = (n + cols - 1) / cols;
   std::vector<int> perm(n);
   for (int i = 0; i < n; i++) perm[i] = i;
   Mechanics::Shuffle(perm);
@@ -41,26 +39,23 @@ Seq HiddenTray::Run() {
   Art::Round(root.Get(), {0, L->WorkCenter.y, 0}, mat + Vec2{0.2f, 0.2f}, RimCol, 30, "matRim");
 
   items.clear();
-  float cw = std::min(9.4f / float(cols), 3.1f);
-  float ch = std::min(0.8f * L->WorkH / float(rows), 2.7f);
   for (int i = 0; i < n; i++) {
-    // Every row is centred on its own, so a short last row sits in the middle.
-    int r = i / cols;
-    int k = std::min(cols, n - r * cols);
-    float x = cw * (float(i % cols) - float(k - 1) / 2);
-    float y = L->WorkCenter.y + (float(rows - 1) / 2 - float(r)) * ch;
-    SpriteRenderer* cover = Art::Spr(i % 2 == 0 ? "p_bowl" : "p_napkin", root.Get(), {x, y, 0},
-                                     0.95f * std::min(cw, ch), CoverOrder, false, "cover");
+    Spot at = SpotFor(i, n);
+    SpriteRenderer* cover =
+        Art::Spr(i % 2 == 0 ? "p_bowl" : "p_napkin", root.Get(), at.pos, at.size, CoverOrder, false, "cover");
     covers.push_back(cover);
+    laid.push_back(cover);
+    pieceAt.emplace_back();
 
     int slot = int(std::find(perm.begin(), perm.end(), i) - perm.begin());
     if (slot >= t.count) continue;
-    Food* piece = Food::Make(t.food, Foods::Sprite(t.food), root.Get(), {x, y - PieceDrop, 0}, PieceSize,
-                             Mech::Hidden, PieceOrder);
+    Food* piece = Food::Make(t.food, Foods::Sprite(t.food), root.Get(), at.pos - Vec3{0, PieceDrop, 0},
+                             PieceSize, Mech::Hidden, PieceOrder);
     piece->node->SetActive(false);
     items.push_back(piece);
     L->pickables.push_back(piece);
     under[cover] = piece;
+    pieceAt.back() = piece;
   }
 
   // Slide in from below.
@@ -72,6 +67,51 @@ Seq HiddenTray::Run() {
   co_await L->UntilFilled({t.food});
   co_await Wait(0.25f);
   co_await L->TrayOut(root.Get());
+}
+
+HiddenTray::Spot HiddenTray::SpotFor(int i, int n) const {
+  int cols = n <= 3 ? n : (n + 1) / 2;
+  int rows = (n + cols - 1) / cols;
+  float cw = std::min(9.4f / float(cols), 3.1f);
+  float ch = std::min(0.8f * L->WorkH / float(rows), 2.7f);
+  // Every row is centred on its own, so a short last row sits in the middle.
+  int r = i / cols;
+  int k = std::min(cols, n - r * cols);
+  float x = cw * (float(i % cols) - float(k - 1) / 2);
+  float y = L->WorkCenter.y + (float(rows - 1) / 2 - float(r)) * ch;
+  return {{x, y, 0}, 0.95f * std::min(cw, ch)};
+}
+
+void HiddenTray::Refit() {
+  Node* r = root.Get();
+  if (!r) return;
+  Vec2 mat{MatW, 0.92f * L->WorkH};
+  for (auto [name, size] : {std::pair{"mat", mat}, std::pair{"matRim", mat + Vec2{0.2f, 0.2f}}})
+    if (Node* m = r->Find(name)) {
+      m->SetLocalPosition({0, L->WorkCenter.y, 0});
+      if (auto* sr = m->Get<SpriteRenderer>()) sr->size = size;
+    }
+
+  int n = int(laid.size());
+  for (int i = 0; i < n; i++) {
+    Spot at = SpotFor(i, n);
+    // A lifted cover floats off from where it was.
+    SpriteRenderer* c = laid[size_t(i)].Get();
+    if (c && std::ranges::any_of(covers, [c](const Ref<SpriteRenderer>& d) { return d.Get() == c; })) {
+      c->node->SetLocalPosition(at.pos);
+      c->node->SetLocalScale(Art::ScaleFor(c->sprite, at.size));
+    }
+    // Those in the box, or gone elsewhere, have their places there.
+    Food* f = Food::Live(pieceAt[size_t(i)]);
+    if (!f || f->placed || f->node->Parent() != r) continue;
+    Vec3 p = at.pos - Vec3{0, PieceDrop, 0};
+    if (f->node->ActiveSelf()) {  // a trip home or the pop-up would take it back to the old place
+      Tw::KillTarget(f->node);
+      f->node->SetLocalScale(f->trayScale);
+    }
+    f->node->SetLocalPosition(p);
+    f->home = r->Parent()->TransformPoint(p);  // the mat at rest is where the work area is
+  }
 }
 
 BotAct HiddenTray::Bot() {

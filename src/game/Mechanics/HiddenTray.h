@@ -31,7 +31,22 @@ class HiddenTray : public DragTray {
   BotAct Bot() override;
   // Lifts the first cover in layout order within LiftRadius of p; at most one per press.
   void OnTapWorld(Vec3 p) override;
+  // The mat, the covers still down and the pieces on the mat take their places on a mat laid
+  // for the new work area.
+  bool Refits() const override { return true; }
+  void Refit() override;
 
   // Lifts cover c: it floats up and fades, and shows what was under it.
   void Lift(SpriteRenderer* c);
+
+ private:
+  struct Spot {
+    Vec3 pos;    // the cover's centre, local to root at rest
+    float size;  // the cover's width
+  };
+  // Where cover i of n stands on a mat laid for the work area.
+  Spot SpotFor(int i, int n) const;
+
+  std::vector<Ref<SpriteRenderer>> laid;  // every cover, lifted or not, in layout order
+  std::vector<Ref<Food>> pieceAt;         // the piece under laid[i], or none
 };
