@@ -97,7 +97,8 @@ void HiddenTray::Refit() {
     Spot at = SpotFor(i, n);
     // A lifted cover floats off from where it was.
     SpriteRenderer* c = laid[size_t(i)].Get();
-    if (c && std::ranges::any_of(covers, [c](const Ref<SpriteRenderer>& d) { return d.Get() == c; })) {
+    if (c && std::any_of(covers.begin(), covers.end(),
+                         [c](const Ref<SpriteRenderer>& d) { return d.Get() == c; })) {
       c->node->SetLocalPosition(at.pos);
       c->node->SetLocalScale(Art::ScaleFor(c->sprite, at.size));
     }
